@@ -1,0 +1,29 @@
+#pragma once
+// The system's failures travel as exceptions carrying a message for the user (CP1252 bytes).
+#include <stdexcept>
+#include <string>
+
+// A failure with a message meant to be shown as it stands.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& mensagem) : std::runtime_error(mensagem) {}
+    std::string Message() const { return what(); }
+};
+
+// Input/output failure of the file layer (the message names the file and the system's reason).
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A text that does not read as a number.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The silent abort: ends the current user action without a message, after an operation has shown its own.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operação abortada"; }
+};

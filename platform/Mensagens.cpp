@@ -1,0 +1,46 @@
+#include "platform/Mensagens.h"
+
+#include <cstdio>
+
+#include "platform/MensagensGravadas.h"
+
+namespace {
+MensagensTexto g_texto;
+IMensagens* g_atual = nullptr;
+}  // namespace
+
+IMensagens& Mensagens() { return g_atual ? *g_atual : g_texto; }
+
+void InstalarMensagens(IMensagens* implementacao) { g_atual = implementacao; }
+
+RespostaMensagem MostrarMensagem(const std::string& titulo, const std::string& texto, TipoIcone icone,
+                                 BotoesMensagem botoes, RespostaMensagem padrao)
+{
+    return Mensagens().Mostrar(CaixaMensagem{titulo, texto, icone, botoes, padrao});
+}
+
+RespostaMensagem MensagensTexto::Mostrar(const CaixaMensagem& caixa)
+{
+    std::string saida = "[caixa] " + caixa.titulo + "\n" + caixa.texto + "\n[fim da caixa]\n";
+    std::fwrite(saida.data(), 1, saida.size(), stderr);
+    std::fflush(stderr);
+    return caixa.padrao;
+}
+
+MensagensGravadas::MensagensGravadas() { InstalarMensagens(this); }
+
+MensagensGravadas::~MensagensGravadas()
+{
+    if (&Mensagens() == this)
+        InstalarMensagens(nullptr);
+}
+
+RespostaMensagem MensagensGravadas::Mostrar(const CaixaMensagem& caixa)
+{
+    caixas.push_back(caixa);
+    if (m_respostas.empty())
+        return caixa.padrao;
+    RespostaMensagem r = m_respostas.front();
+    m_respostas.pop_front();
+    return r;
+}
