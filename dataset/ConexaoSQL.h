@@ -29,9 +29,20 @@ private:
     std::vector<TParam> m_itens;
 };
 
+// The SQL text with every parameter ":NOME" replaced by "?", and the names in the order they occur (a name
+// used twice appears twice). Literals, quoted names and comments are copied unchanged.
+struct TSQLPosicional {
+    std::string sql;
+    std::vector<std::string> nomes;
+};
+TSQLPosicional TraduzirParametros(const std::string& sql);
+// The distinct parameter names of an SQL text, in order of first use.
+std::vector<std::string> NomesParametros(const std::string& sql);
+
 struct TColunaSQL {
     std::string nome;       // the column's alias, as the server names it
     std::string tabela;     // the table it comes from, when the server says
+    std::string coluna;     // the column's own name in that table, when the server says (empty: same as nome)
     TipoCampo tipo = TipoCampo::Desconhecido;
     int tamanho = 0;        // characters for texts
     int escala = 0;         // decimals for NUMERIC/DECIMAL

@@ -1,0 +1,166 @@
+#include "dataset/Valor.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/Excecoes.h"
+
+namespace {
+
+std::string SemBrancos(const std::string& texto)
+{
+    const auto inicio = texto.find_first_not_of(" \t\r\n");
+    if (inicio == std::string::npos)
+        return {};
+    const auto fim = texto.find_last_not_of(" \t\r\n");
+    return texto.substr(inicio, fim - inicio + 1);
+}
+
+bool LerInteiro(const std::string& texto, std::int64_t& valor)
+{
+    const std::string limpo = SemBrancos(texto);
+    if (limpo.empty())
+        return false;
+    errno = 0;
+    char* fim = nullptr;
+    const long long lido = std::strtoll(limpo.c_str(), &fim, 10);
+    if (errno != 0 || fim == limpo.c_str() || *fim != '\0')
+        return false;
+    valor = lido;
+    return true;
+}
+
+// Accepts "." or "," as the decimal separator (the workstation writes ",").
+bool LerReal(const std::string& texto, double& valor)
+{
+    std::string limpo = SemBrancos(texto);
+    if (limpo.empty())
+        return false;
+    for (char& c : limpo)
+        if (c == ',')
+            c = '.';
+    char* fim = nullptr;
+    const double lido = std::strtod(limpo.c_str(), &fim);
+    if (fim == limpo.c_str() || *fim != '\0' || !std::isfinite(lido))
+        return false;
+    valor = lido;
+    return true;
+}
+
+// "dd/mm/yyyy", optionally followed by " hh:nn" or " hh:nn:ss".
+bool LerDataHora(const std::string& texto, TDateTime& valor)
+{
+    const std::string limpo = SemBrancos(texto);
+    int dia = 0, mes = 0, ano = 0, hora = 0, minuto = 0, segundo = 0;
+    char resto = 0;
+    int lidos = std::sscanf(limpo.c_str(), "%d/%d/%d %d:%d:%d%c", &dia, &mes, &ano, &hora, &minuto, &segundo, &resto);
+    if (lidos != 3 && lidos != 5 && lidos != 6)
+        return false;
+    static const int diasMes[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (ano < 1 || ano > 9999 || mes < 1 || mes > 12 || dia < 1 || dia > diasMes[mes - 1])
+        return false;
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    if (mes == 2 && dia == 29 && !bissexto)
+        return false;
+    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59)
+        return false;
+    PartesDataHora partes;
+    partes.ano = ano;
+    partes.mes = mes;
+    partes.dia = dia;
+    partes.hora = hora;
+    partes.minuto = minuto;
+    partes.segundo = segundo;
+    valor = EncodeDateTime(partes);
+    return true;
+}
+
+std::string RealComoTexto(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+} // namespace
+
+std::int64_t TValor::AsInt64() const
+{
+    if (IsNull())
+        return 0;
+    if (auto i = std::get_if<std::int64_t>(&m_v))
+        return *i;
+    if (auto d = std::get_if<double>(&m_v)) {
+        const double arredondado = std::nearbyint(*d);
+        if (arredondado < -9.2e18 || arredondado > 9.2e18)
+            throw EConvertError("'" + RealComoTexto(*d) + "' não é um valor inteiro válido");
+        return static_cast<std::int64_t>(arredondado);
+    }
+    if (auto t = std::get_if<TDateTime>(&m_v))
+        return static_cast<std::int64_t>(std::nearbyint(t->dias));
+    const auto& texto = std::get<std::string>(m_v);
+    std::int64_t valor = 0;
+    if (!LerInteiro(texto, valor))
+        throw EConvertError("'" + texto + "' não é um valor inteiro válido");
+    return valor;
+}
+
+int TValor::AsInteger() const
+{
+    const std::int64_t valor = AsInt64();
+    if (valor < std::numeric_limits<int>::min() || valor > std::numeric_limits<int>::max())
+        throw EConvertError("'" + std::to_string(valor) + "' não é um valor inteiro válido");
+    return static_cast<int>(valor);
+}
+
+double TValor::AsFloat() const
+{
+    if (IsNull())
+        return 0.0;
+    if (auto i = std::get_if<std::int64_t>(&m_v))
+        return static_cast<double>(*i);
+    if (auto d = std::get_if<double>(&m_v))
+        return *d;
+    if (auto t = std::get_if<TDateTime>(&m_v))
+        return t->dias;
+    const auto& texto = std::get<std::string>(m_v);
+    double valor = 0.0;
+    if (!LerReal(texto, valor))
+        throw EConvertError("'" + texto + "' não é um valor numérico válido");
+    return valor;
+}
+
+std::string TValor::AsString() const
+{
+    if (IsNull())
+        return {};
+    if (auto i = std::get_if<std::int64_t>(&m_v))
+        return std::to_string(*i);
+    if (auto d = std::get_if<double>(&m_v))
+        return RealComoTexto(*d);
+    if (auto t = std::get_if<TDateTime>(&m_v)) {
+        const double fracao = t->dias - std::floor(t->dias);
+        return FormatarDataHora(fracao == 0.0 ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn:ss", *t);
+    }
+    return std::get<std::string>(m_v);
+}
+
+TDateTime TValor::AsDateTime() const
+{
+    if (IsNull())
+        return TDateTime{};
+    if (auto t = std::get_if<TDateTime>(&m_v))
+        return *t;
+    if (auto i = std::get_if<std::int64_t>(&m_v))
+        return TDateTime{static_cast<double>(*i)};
+    if (auto d = std::get_if<double>(&m_v))
+        return TDateTime{*d};
+    const auto& texto = std::get<std::string>(m_v);
+    TDateTime valor;
+    if (!LerDataHora(texto, valor))
+        throw EConvertError("'" + texto + "' não é uma data e hora válida");
+    return valor;
+}
