@@ -1,0 +1,22 @@
+#pragma once
+// Top-level windows findable by class name from another process of the same user, as the single-copy check
+// needs. A window registers its class while it exists; the registration is an abstract-namespace local socket
+// bound to a name made of the user id and the class name, so it disappears with the process that holds it
+// (a copy that crashed leaves nothing behind) and it never touches the file system.
+#include <string>
+
+// True when a window of that class exists (in any process of this user).
+bool ExisteJanelaDaClasse(const std::string& classe);
+
+// Holds the registration of one window's class while it lives.
+class RegistroClasseJanela {
+public:
+    explicit RegistroClasseJanela(const std::string& classe);
+    ~RegistroClasseJanela();
+    RegistroClasseJanela(const RegistroClasseJanela&) = delete;
+    RegistroClasseJanela& operator=(const RegistroClasseJanela&) = delete;
+    bool Registrada() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};

@@ -1,0 +1,87 @@
+#include "platform/PerfilIni.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Aparar(std::string_view s)
+{
+    while (!s.empty() && Branco(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && Branco(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IguaisSemCaixa(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Minuscula(a[i]) != Minuscula(b[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string LerPerfilTexto(std::string_view conteudo, std::string_view secao, std::string_view chave,
+                           const std::string& padrao)
+{
+    secao = Aparar(secao);
+    chave = Aparar(chave);
+    enum { Antes, Dentro, Depois } estado = Antes;
+    std::size_t inicio = 0;
+    while (inicio <= conteudo.size() && estado != Depois) {
+        std::size_t fim = conteudo.find('\n', inicio);
+        if (fim == std::string_view::npos)
+            fim = conteudo.size();
+        std::string_view linha = Aparar(conteudo.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+        if (linha.empty() || linha.front() == ';')
+            continue;
+        if (linha.front() == '[') {
+            if (estado == Dentro) {
+                estado = Depois;  // the first section of that name was read: later duplicates are ignored
+                break;
+            }
+            std::size_t fecha = linha.find(']');
+            std::string_view nome = linha.substr(1, fecha == std::string_view::npos ? std::string_view::npos : fecha - 1);
+            if (IguaisSemCaixa(Aparar(nome), secao))
+                estado = Dentro;
+            continue;
+        }
+        if (estado != Dentro)
+            continue;
+        std::size_t igual = linha.find('=');
+        if (igual == std::string_view::npos)
+            continue;
+        if (!IguaisSemCaixa(Aparar(linha.substr(0, igual)), chave))
+            continue;
+        std::string_view valor = Aparar(linha.substr(igual + 1));
+        if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())
+            valor = valor.substr(1, valor.size() - 2);
+        if (valor.size() > TAMANHO_MAXIMO_VALOR_PERFIL)
+            valor = valor.substr(0, TAMANHO_MAXIMO_VALOR_PERFIL);
+        return std::string(valor);
+    }
+    return padrao;
+}
+
+std::string LerPerfilPrivado(const std::string& secao, const std::string& chave, const std::string& padrao,
+                             const std::string& arquivo)
+{
+    std::string conteudo;
+    {
+        std::ifstream entrada(arquivo, std::ios::binary);
+        if (!entrada)
+            return padrao;
+        conteudo.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+    }  // the file is released before the value is looked for
+    return LerPerfilTexto(conteudo, secao, chave, padrao);
+}

@@ -1,0 +1,126 @@
+#include "startup/Ativador.h"
+
+#include <unistd.h>
+
+#include "platform/Aplicacao.h"
+#include "platform/Excecoes.h"
+#include "platform/Mensagens.h"
+#include "platform/PastaPrograma.h"
+#include "platform/Processos.h"
+#include "startup/ConfiguracaoLocal.h"
+#include "startup/InstanciaUnica.h"
+#include "startup/Lib_Variaveis.h"
+#include "startup/LogDepuracao.h"
+
+namespace {
+
+const char* const QUEBRA = "\n\r";
+
+std::string MinusculasAZ(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+void Executar(const std::function<void()>& passo)
+{
+    if (passo)
+        passo();
+}
+
+// Creates the main window; a class that is not registered is registered silently and the creation tried again.
+void CriarJanelaPrincipal(const PassosAtivador& passos)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            Executar(passos.CriarJanelaPrincipal);
+            return;
+        }
+        catch (const EAbort&) {
+            throw;
+        }
+        catch (const std::exception& erro) {
+            const std::string mensagem = erro.what();
+            if (tentativa < TENTATIVAS_REGISTRO_CONTROLE &&
+                MinusculasAZ(mensagem).find(MARCA_CLASSE_NAO_REGISTRADA) != std::string::npos) {
+                ExecutarLinhaComando(ComandoRegistroControle(), true);
+                continue;
+            }
+            throw Exception(MensagemErroFormularioPrincipal(mensagem));
+        }
+    }
+}
+
+}  // namespace
+
+std::string ComandoRegistroControle()
+{
+    return std::string("cmd /c %WINDIR%\\system32\\regsvr32.exe") + " /s " + "\"" + PastaPrograma() + "tx4ole13.ocx" +
+           "\"";
+}
+
+std::string MensagemErroFormularioPrincipal(const std::string& mensagem)
+{
+    return std::string("O \"ATIVADOR\" detectou um erro na hora de criar o \"Formulário Principal\".") + QUEBRA +
+           "Verifique a mensagem abaixo, para maiores detalhes ..." + std::string(20, ' ') + QUEBRA +
+           std::string(74, ' ') + QUEBRA + "Mensagem : " + mensagem;
+}
+
+FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& passos)
+{
+    try {
+        aplicacao.Initialize();
+
+        const bool copiaUnica = InstanciaUnica(CLASSE_JANELA_PRINCIPAL, true);
+        if (!copiaUnica) {
+            aplicacao.Terminate();
+        }
+        else {
+            std::string mensagem;
+            LerConfiguracaoLocal(true, mensagem);
+
+            if (ControleExe.NivelDepuracao != "0")
+                Log::BlocoAbertura(ControleExe.NivelDepuracao, Now());
+
+            if (ControleExe.Atualizando == "S" || ControleExe.Atualizando == "s") {
+                MostrarMensagem(aplicacao.Title().empty() ? "Ativador" : aplicacao.Title(),
+                                std::string("O \"ATIVADOR\" não pode ser aberto no momento.") + QUEBRA +
+                                    "Alguma Manutenção, ou Atualização, está sendo realizada." + QUEBRA +
+                                    "Tente novamente mais tarde ou entre em contato com o \"Suporte Técnico\".",
+                                TipoIcone::Nenhum);
+                if (ControleExe.NivelDepuracao != "0")
+                    Log::BlocoManutencao();
+                return FimAtivador::Manutencao;
+            }
+
+            if (ControleExe.AtivadorTrivonex != "TRIVONEX")
+                Executar(passos.AtualizarDLLs);
+
+            if (passos.CriarConexao && !passos.CriarConexao())
+                aplicacao.Terminate();
+
+            aplicacao.SetTitle("Ativador");
+            Executar(passos.CriarModulosDados);
+            CriarJanelaPrincipal(passos);
+        }
+
+        aplicacao.Run();
+
+        if (ControleExe.NivelDepuracao != "0")
+            Log::BlocoFechamento(Now());
+
+        if (NivelDepuracaoAtivo == "0" || ControleExe.AtivadorTrivonex == "TRIVONEX")
+            unlink(CaminhoLog().c_str());  // a failed deletion is ignored
+
+        return copiaUnica ? FimAtivador::Normal : FimAtivador::SegundaCopia;
+    }
+    catch (const EAbort&) {
+        return FimAtivador::ErroInicial;
+    }
+    catch (const std::exception& erro) {
+        MostrarMensagem("Erro ", erro.what(), TipoIcone::Erro);
+        return FimAtivador::ErroInicial;
+    }
+}

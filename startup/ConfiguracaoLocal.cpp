@@ -1,0 +1,84 @@
+#include "startup/ConfiguracaoLocal.h"
+
+#include <sys/stat.h>
+
+#include "platform/Aplicacao.h"
+#include "platform/Mensagens.h"
+#include "platform/PastaPrograma.h"
+#include "platform/PerfilIni.h"
+#include "startup/Lib_Variaveis.h"
+
+namespace {
+
+const char* const QUEBRA = "\n\r";
+
+bool ArquivoExiste(const std::string& caminho)
+{
+    struct stat info {};
+    return !caminho.empty() && stat(caminho.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string MensagemAusente(const std::string& inicio, const std::string& caminho, std::size_t brancos,
+                            const std::string& final)
+{
+    const std::string linhaBranca(brancos, ' ');
+    return inicio + QUEBRA + linhaBranca + QUEBRA + "\"" + caminho + "\"" + QUEBRA + linhaBranca + QUEBRA +
+           "Não é possível executar o \"Módulo\" !!!" + final;
+}
+
+void MostrarErro(const std::string& texto)
+{
+    MostrarMensagem(TITULO_ERRO_CONFIGURACAO, texto, TipoIcone::Erro);
+    if (Application)
+        Application->Terminate();
+}
+
+}  // namespace
+
+std::string MensagemArquivoLocalAusente(const std::string& caminho)
+{
+    return MensagemAusente("O arquivo \".ini\" local, citado a seguir, não existe : ", caminho, 39, " ");
+}
+
+std::string MensagemArquivoConexaoAusente(const std::string& caminho, bool interativo)
+{
+    return MensagemAusente("O arquivo \".ini\" para conexão, citado a seguir, não existe : ", caminho,
+                           interativo ? 46 : 39, interativo ? std::string(8, ' ') : std::string(" "));
+}
+
+void LerConfiguracaoLocal(bool interativo, std::string& mensagem)
+{
+    mensagem.clear();
+
+    const std::string arquivoLocal = PastaPrograma() + "Arquivo_Local.ini";
+    if (!ArquivoExiste(arquivoLocal)) {
+        if (!interativo) {
+            mensagem = MensagemArquivoLocalAusente(arquivoLocal);
+            return;
+        }
+        MostrarErro(MensagemArquivoLocalAusente(arquivoLocal));
+    }
+
+    const std::string caminhoConexao = LerPerfilPrivado("LOCAL_ARQUIVO_INI_SERVER", "CAMINHO", "", arquivoLocal);
+    ControleExe.NivelDepuracao = LerPerfilPrivado("NIVEL_DEPURACAO", "VALOR", PARAMETRO_NAO_ESPECIFICADO, arquivoLocal);
+
+    if (!ArquivoExiste(caminhoConexao)) {
+        if (!interativo) {
+            mensagem = MensagemArquivoConexaoAusente(caminhoConexao, false);
+            return;
+        }
+        MostrarErro(MensagemArquivoConexaoAusente(caminhoConexao, true));
+    }
+
+    DadosConexao.ArquivoConexao = caminhoConexao;
+
+    const std::string& ini = caminhoConexao;
+    DadosConexao.BancoDados = LerPerfilPrivado("CONEXAO", "DATABASE", "<CAMINHO NAO ESPECIFICADO>", ini);
+    DadosConexao.Usuario = LerPerfilPrivado("CONEXAO", "USERNAME", "<USUARIO NAO ESPECIFICADO>", ini);
+    DadosConexao.Senha = LerPerfilPrivado("CONEXAO", "PASSWORD", "<SENHA NAO ESPECIFICADA>", ini);
+    DadosConexao.UsuarioCripto =
+        LerPerfilPrivado("CONEXAO", "USERNAME_CRYPTO", "<USUARIO CRYPTO NAO ESPECIFICADO>", ini);
+    DadosConexao.SenhaCripto = LerPerfilPrivado("CONEXAO", "PASSWORD_CRYPTO", "<SENHA CRYPTO NAO ESPECIFICADA>", ini);
+    ControleExe.Atualizando = LerPerfilPrivado("ATUALIZANDO", "VALOR", PARAMETRO_NAO_ESPECIFICADO, ini);
+    ControleExe.AtivadorTrivonex = LerPerfilPrivado("ATIVADOR_TRIVONEX", "VALOR", PARAMETRO_NAO_ESPECIFICADO, ini);
+}

@@ -1,0 +1,81 @@
+#include "startup/LogDepuracao.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/Excecoes.h"
+#include "platform/PastaPrograma.h"
+
+namespace {
+
+[[noreturn]] void FalhaES(const std::string& caminho, int erro)
+{
+    throw EInOutError("Erro de entrada/saída " + std::to_string(erro) + " no arquivo \"" + caminho +
+                      "\": " + std::strerror(erro));
+}
+
+}  // namespace
+
+std::string CaminhoLog() { return PastaPrograma() + "Ativador.log"; }
+
+std::string CarimboLog(TDateTime momento) { return FormatarDataHora("dd/mm/yyyy hh:nn:ss", momento); }
+
+void GravarLog(const std::string& texto)
+{
+    const std::string caminho = CaminhoLog();
+    int fd = open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        FalhaES(caminho, errno);
+    std::string linha = texto + "\r\n";
+    std::size_t escritos = 0;
+    while (escritos < linha.size()) {
+        ssize_t n = write(fd, linha.data() + escritos, linha.size() - escritos);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int erro = errno;
+            close(fd);
+            FalhaES(caminho, erro);
+        }
+        escritos += static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0)
+        FalhaES(caminho, errno);
+}
+
+namespace Log {
+
+const std::string REGUA_TRACEJADA = [] {
+    std::string s;
+    for (int i = 0; i < 40; ++i)
+        s += "- ";
+    return s + "-";
+}();
+
+bool NivelPeloMenos2(const std::string& nivel) { return nivel.compare("2") >= 0; }
+
+void BlocoAbertura(const std::string& nivelConfigurado, TDateTime momento)
+{
+    GravarLog(" ");
+    GravarLog(REGUA_DUPLA);
+    GravarLog("- " + CarimboLog(momento) + " - \"LOG\" do \"ATIVADOR\" : \"NÍVEL DE DEPURAÇÃO\" = \"" +
+              nivelConfigurado + "\" ...");
+    GravarLog(REGUA_TRACEJADA);
+}
+
+void BlocoManutencao()
+{
+    GravarLog("Processo interrompido. \"Manutenção\" ou \"Atualização\", ocorrendo ...");
+    GravarLog(REGUA_DUPLA);
+}
+
+void BlocoFechamento(TDateTime momento)
+{
+    GravarLog(REGUA_TRACEJADA);
+    GravarLog("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data " + CarimboLog(momento) + " ...");
+    GravarLog(REGUA_DUPLA);
+}
+
+}  // namespace Log

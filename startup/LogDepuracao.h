@@ -1,0 +1,29 @@
+#pragma once
+// The debug log "Ativador.log" in the program folder: one line per call, CP1252, CR LF after each line.
+#include <string>
+
+#include "platform/DataHora.h"
+
+// Appends one line (the text unchanged, then CR LF); the file is created when missing and closed again.
+// Any input/output failure raises EInOutError carrying the file layer's message.
+void GravarLog(const std::string& texto);
+
+std::string CaminhoLog();
+
+// dd/mm/yyyy hh:nn:ss
+std::string CarimboLog(TDateTime momento);
+
+namespace Log {
+inline const std::string REGUA_DUPLA(81, '=');
+extern const std::string REGUA_TRACEJADA;  // "- " forty times and a final "-"
+inline const std::string REGUA_DUPLA_CURTA(71, '=');
+
+// Level switches: compared exactly; levels are not cumulative.
+inline bool Nivel(const std::string& nivel, const char* exigido) { return nivel == exigido; }
+// The level sorts at or after "2", character by character by code ("2", "3", "<..." do; "1", "10" do not).
+bool NivelPeloMenos2(const std::string& nivel);
+
+void BlocoAbertura(const std::string& nivelConfigurado, TDateTime momento);
+void BlocoManutencao();
+void BlocoFechamento(TDateTime momento);
+}  // namespace Log
