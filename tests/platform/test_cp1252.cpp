@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "platform/Cp1252.h"
+
+namespace {
+
+TEST(Cp1252, TabelaCompletaIdaEVolta)
+{
+    EXPECT_EQ(ParaQString("\x80\x8A\x9F\xE3\xC7"), QString::fromUtf16(u"€ŠŸãÇ"));
+    EXPECT_EQ(DeQString(QString::fromUtf16(u"Informação €")), "Informação \x80");
+    EXPECT_EQ(DeQString(QString(QChar(0x6F22))), "?");
+    std::string todos;
+    for (int c = 1; c < 256; ++c)
+        todos += static_cast<char>(c);
+    EXPECT_EQ(DeQString(ParaQString(todos)), todos);  // the undefined bytes 81 8D 8F 90 9D survive too
+}
+
+TEST(Cp1252, QuebrasDoSistemaViramUmaLinha)
+{
+    EXPECT_EQ(ParaQStringExibicao("a\n\rb\r\nc\rd\ne\n\n"), QString("a\nb\nc\nd\ne\n\n"));
+}
+
+}  // namespace

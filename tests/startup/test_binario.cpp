@@ -1,0 +1,95 @@
+// The real program, started as a person or a script would start it, in a program folder of its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "comum/PastaTemporaria.h"
+#include "comum/Subprocesso.h"
+
+namespace {
+
+const std::string CRLF = "\r\n";
+
+class Binario : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy_file(ATIVADOR_EXE, pasta / "Ativador");
+        std::filesystem::permissions(pasta / "Ativador", std::filesystem::perms::owner_all);
+    }
+    ResultadoProcesso Executar()
+    {
+        std::filesystem::create_directory(pasta / "run");
+        std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
+        return ExecutarProcesso({pasta / "Ativador"}, {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen",
+                                                       "XDG_RUNTIME_DIR=" + pasta / "run"});
+    }
+    void Configurar(const std::string& local, const std::string& conexao)
+    {
+        pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO=" + pasta / "conexao.ini" + CRLF + local);
+        pasta.Escrever("conexao.ini", conexao);
+    }
+    PastaTemporaria pasta;
+};
+
+TEST_F(Binario, SemArquivoLocalMostraAsDuasCaixasNaSaidaDeErros)
+{
+    ResultadoProcesso r = Executar();
+    EXPECT_EQ(r.codigo, 0);
+    const std::string l39(39, ' '), l46(46, ' ');
+    EXPECT_EQ(r.erros, "[caixa] Erro  :  \nO arquivo \".ini\" local, citado a seguir, não existe : \n\r" + l39 + "\n\r\"" +
+                           pasta.Caminho() + "Arquivo_Local.ini\"\n\r" + l39 +
+                           "\n\rNão é possível executar o \"Módulo\" !!! \n[fim da caixa]\n"
+                           "[caixa] Erro  :  \nO arquivo \".ini\" para conexão, citado a seguir, não existe : \n\r" +
+                           l46 + "\n\r\"\"\n\r" + l46 + "\n\rNão é possível executar o \"Módulo\" !!!" +
+                           std::string(8, ' ') + "\n[fim da caixa]\n");
+    const std::string log = pasta.Ler("Ativador.log");
+    EXPECT_EQ(log.substr(0, 3 + 81 + 2), " " + CRLF + std::string(81, '=') + CRLF);
+    EXPECT_NE(log.find("\"NÍVEL DE DEPURAÇÃO\" = \"<PARÂMETRO NÃO ESPECIFICADO>\" ..." + CRLF), std::string::npos);
+    EXPECT_NE(log.find("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "), std::string::npos);
+}
+
+TEST_F(Binario, ManutencaoParaComCodigoProprio)
+{
+    Configurar("[NIVEL_DEPURACAO]\r\nVALOR=0\r\n", "[ATUALIZANDO]\r\nVALOR=s\r\n");
+    ResultadoProcesso r = Executar();
+    EXPECT_EQ(r.codigo, 3);
+    EXPECT_EQ(r.erros, "[caixa] Ativador\nO \"ATIVADOR\" não pode ser aberto no momento.\n\rAlguma Manutenção, ou "
+                       "Atualização, está sendo realizada.\n\rTente novamente mais tarde ou entre em contato com o "
+                       "\"Suporte Técnico\".\n[fim da caixa]\n");
+    EXPECT_FALSE(pasta.Existe("Ativador.log"));
+}
+
+TEST_F(Binario, SegundaCopiaComOutroProcessoSegurandoAJanela)
+{
+    Configurar("[NIVEL_DEPURACAO]\r\nVALOR=0\r\n", "[CONEXAO]\r\n");
+    ProcessoFundo outraCopia({SEGURA_JANELA_EXE, "TfrmAtvPrincipal"});
+    ASSERT_TRUE(outraCopia.EsperarLinha("pronto"));
+    ResultadoProcesso r = Executar();
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(r.erros, "[caixa] Programa Aberto\nEste programa já está aberto; não é possível abrir uma nova cópia "
+                       "...\n[fim da caixa]\n");
+    const std::string log = pasta.Ler("Ativador.log");
+    EXPECT_EQ(log.substr(0, 83), std::string("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -") + CRLF);
+    // The three closing lines only.
+    EXPECT_TRUE(std::regex_match(log.substr(83), std::regex("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "
+                                                            "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\.\\.\\.\r\n={81}\r\n")))
+        << log;
+
+    outraCopia.Matar();
+    r = Executar();
+    EXPECT_EQ(r.codigo, 0) << "a copy that ended leaves nothing behind";
+}
+
+TEST_F(Binario, PastaDoLogIlegivelTerminaComErro)
+{
+    Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "[CONEXAO]\r\n");
+    std::filesystem::create_directory(pasta / "Ativador.log");
+    ResultadoProcesso r = Executar();
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros, "[caixa] Erro \nErro de entrada/saída 21 no arquivo \"" + pasta.Caminho() +
+                           "Ativador.log\": Is a directory\n[fim da caixa]\n");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "comum/PastaTemporaria.h"
+#include "platform/MensagensGravadas.h"
+#include "platform/PastaPrograma.h"
+#include "startup/ConfiguracaoLocal.h"
+#include "startup/Lib_Variaveis.h"
+
+namespace {
+
+class Configuracao : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LimparVariaveis();
+        DefinirPastaPrograma(pasta.Caminho());
+    }
+    void TearDown() override
+    {
+        DefinirPastaPrograma("");
+        LimparVariaveis();
+    }
+    PastaTemporaria pasta;
+    MensagensGravadas caixas;
+};
+
+TEST_F(Configuracao, NaoInterativoDevolveOPrimeiroProblemaEPara)
+{
+    std::string mensagem = "antiga";
+    ControleExe.NivelDepuracao = "intocado";
+    LerConfiguracaoLocal(false, mensagem);
+    EXPECT_EQ(mensagem, "O arquivo \".ini\" local, citado a seguir, não existe : \n\r" + std::string(39, ' ') +
+                            "\n\r\"" + pasta.Caminho() + "Arquivo_Local.ini\"\n\r" + std::string(39, ' ') +
+                            "\n\rNão é possível executar o \"Módulo\" !!! ");
+    EXPECT_EQ(ControleExe.NivelDepuracao, "intocado");
+    EXPECT_TRUE(caixas.caixas.empty());
+
+    pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=/nao/existe.ini\n[NIVEL_DEPURACAO]\nVALOR=2\n");
+    LerConfiguracaoLocal(false, mensagem);
+    EXPECT_EQ(mensagem, "O arquivo \".ini\" para conexão, citado a seguir, não existe : \n\r" + std::string(39, ' ') +
+                            "\n\r\"/nao/existe.ini\"\n\r" + std::string(39, ' ') +
+                            "\n\rNão é possível executar o \"Módulo\" !!! ");
+    EXPECT_EQ(ControleExe.NivelDepuracao, "2");
+    EXPECT_EQ(DadosConexao.ArquivoConexao, "") << "fields after the problem are left as they were";
+    EXPECT_TRUE(caixas.caixas.empty());
+}
+
+TEST_F(Configuracao, CaminhoEntreAspasComBrancosEChavesAusentes)
+{
+    pasta.Escrever("con exao.ini", "[CONEXAO]\r\nDATABASE = srv:/dados/x.fdb \r\nUSERNAME=\r\nPASSWORD_CRYPTO=QUJD\r\n");
+    pasta.Escrever("Arquivo_Local.ini",
+                   "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO =   \"" + pasta / "con exao.ini" + "\"  \r\n");
+    std::string mensagem = "antiga";
+    LerConfiguracaoLocal(true, mensagem);
+    EXPECT_EQ(mensagem, "");
+    EXPECT_TRUE(caixas.caixas.empty());
+    EXPECT_EQ(DadosConexao.ArquivoConexao, pasta / "con exao.ini");
+    EXPECT_EQ(DadosConexao.BancoDados, "srv:/dados/x.fdb");
+    EXPECT_EQ(DadosConexao.Usuario, "") << "present and empty is not the default";
+    EXPECT_EQ(DadosConexao.Senha, "<SENHA NAO ESPECIFICADA>");
+    EXPECT_EQ(DadosConexao.UsuarioCripto, "<USUARIO CRYPTO NAO ESPECIFICADO>");
+    EXPECT_EQ(DadosConexao.SenhaCripto, "QUJD");
+    EXPECT_EQ(ControleExe.NivelDepuracao, "<PARÂMETRO NÃO ESPECIFICADO>");
+    EXPECT_EQ(ControleExe.Atualizando, "<PARÂMETRO NÃO ESPECIFICADO>");
+    EXPECT_EQ(ControleExe.AtivadorTrivonex, "<PARÂMETRO NÃO ESPECIFICADO>");
+}
+
+TEST_F(Configuracao, PastaNoLugarDoArquivoDeConexaoContaComoAusente)
+{
+    pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=" + pasta.Caminho() + "\n");
+    std::string mensagem;
+    LerConfiguracaoLocal(true, mensagem);
+    ASSERT_EQ(caixas.caixas.size(), 1u);
+    EXPECT_NE(caixas.caixas[0].texto.find("\"" + pasta.Caminho() + "\""), std::string::npos);
+    EXPECT_EQ(DadosConexao.BancoDados, "<CAMINHO NAO ESPECIFICADO>");
+}
+
+}  // namespace
