@@ -1,7 +1,9 @@
 #include "platform/PerfilIni.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,10 +80,25 @@ std::string LerPerfilPrivado(const std::string& secao, const std::string& chave,
 {
     std::string conteudo;
     {
-        std::ifstream entrada(arquivo, std::ios::binary);
-        if (!entrada)
+        int fd = open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             return padrao;
-        conteudo.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+            close(fd);
+            return padrao;
+        }
+        char bloco[65536];
+        ssize_t n;
+        while ((n = read(fd, bloco, sizeof bloco)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;  // what could not be read is not there, as for the system's functions
+            }
+            conteudo.append(bloco, static_cast<std::size_t>(n));
+        }
+        close(fd);
     }  // the file is released before the value is looked for
     return LerPerfilTexto(conteudo, secao, chave, padrao);
 }
