@@ -1,0 +1,286 @@
+// The FTP client against a real pyftpdlib server on 127.0.0.1, normal and faulty.
+#include "update/ClienteFTP.h"
+
+#include "ServidorFTP.h"
+#include "platform/Excecoes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+std::string Ler(const fs::path& caminho)
+{
+    std::ifstream arquivo(caminho, std::ios::binary);
+    return {std::istreambuf_iterator<char>(arquivo), {}};
+}
+
+void Gravar(const fs::path& caminho, const std::string& conteudo)
+{
+    std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+std::vector<std::string> Arquivos(const fs::path& pasta)
+{
+    std::vector<std::string> nomes;
+    for (const auto& entrada : fs::directory_iterator(pasta))
+        nomes.push_back(entrada.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+long Contar(const std::vector<std::string>& log, const std::string& linha)
+{
+    return std::count(log.begin(), log.end(), linha);
+}
+
+// The workstation's folder that receives the downloads.
+class TPastaLocal {
+public:
+    TPastaLocal()
+    {
+        std::string modelo = (fs::temp_directory_path() / "ativador-local-XXXXXX").string();
+        if (!::mkdtemp(modelo.data()))
+            throw std::runtime_error("mkdtemp falhou");
+        m_caminho = modelo;
+    }
+    ~TPastaLocal()
+    {
+        std::error_code ignorado;
+        fs::remove_all(m_caminho, ignorado);
+    }
+    fs::path operator/(const std::string& nome) const { return m_caminho / nome; }
+    const fs::path& Caminho() const { return m_caminho; }
+
+private:
+    fs::path m_caminho;
+};
+
+void Configurar(TClienteFTP& ftp, const TServidorFTP& servidor)
+{
+    ftp.Host = "127.0.0.1";
+    ftp.Port = servidor.Porta();
+    ftp.Username = TServidorFTP::kUsuario;
+    ftp.Password = TServidorFTP::kSenha;
+}
+
+std::string MensagemDe(const std::function<void()>& operacao)
+{
+    try {
+        operacao();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(nenhum erro)";
+}
+
+class ClienteFTPModo : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClienteFTPModo, UmaSoConexaoELoginServemATodosOsComandos)
+{
+    const bool passivo = GetParam();
+    TServidorFTP servidor;
+    const std::string modulo = ConteudoDeTeste(300 * 1024, 1);
+    const std::string biblioteca = ConteudoDeTeste(70 * 1024, 2);
+    servidor.CriarArquivo("Modulo.exe", modulo);
+    servidor.CriarArquivo("Executaveis/Lib Comum.dll", biblioteca);
+
+    // Already on disk: a longer older copy, and a beginning of the new one that must not be resumed.
+    TPastaLocal local;
+    Gravar(local / "Modulo.exe", ConteudoDeTeste(400 * 1024, 3));
+    Gravar(local / "Lib Comum.dll", biblioteca.substr(0, 1000));
+
+    TClienteFTP ftp;
+    Configurar(ftp, servidor);
+    ftp.Passive = passivo;
+    int concluidos = 0;
+    ftp.OnAfterGet = [&] { ++concluidos; };
+
+    EXPECT_FALSE(ftp.Connected());
+    ftp.Connect();
+    EXPECT_TRUE(ftp.Connected());
+    EXPECT_EQ(ftp.Size("Modulo.exe"), 300 * 1024);
+    EXPECT_EQ(ftp.Size("Executaveis/Lib Comum.dll"), 70 * 1024);
+    ftp.Get("Modulo.exe", (local / "Modulo.exe").string());
+    EXPECT_EQ(concluidos, 1);
+    ftp.Get("Executaveis/Lib Comum.dll", (local / "Lib Comum.dll").string());
+    EXPECT_EQ(concluidos, 2);
+    EXPECT_TRUE(ftp.Connected());
+    ftp.Disconnect();
+    EXPECT_FALSE(ftp.Connected());
+
+    EXPECT_TRUE(Ler(local / "Modulo.exe") == modulo);
+    EXPECT_TRUE(Ler(local / "Lib Comum.dll") == biblioteca);
+    EXPECT_EQ(Arquivos(local.Caminho()), (std::vector<std::string>{"Lib Comum.dll", "Modulo.exe"}));
+
+    auto log = servidor.Log();
+    EXPECT_EQ(Contar(log, "CONEXAO"), 1);
+    EXPECT_EQ(Contar(log, "LOGIN ativador"), 1);
+    EXPECT_EQ(Contar(log, "RETR Executaveis/Lib Comum.dll"), 1);
+    EXPECT_EQ(Contar(log, "QUIT"), 1);
+    long dadosPassivos = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l == "EPSV" || l == "PASV"; });
+    long dadosAtivos = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("EPRT", 0) == 0 || l.rfind("PORT", 0) == 0; });
+    EXPECT_EQ(dadosPassivos > 0, passivo);
+    EXPECT_EQ(dadosAtivos > 0, !passivo);
+    for (const auto& linha : log)
+        EXPECT_TRUE(linha.rfind("REST ", 0) != 0 || linha == "REST 0") << linha;
+}
+
+INSTANTIATE_TEST_SUITE_P(PassivoEAtivo, ClienteFTPModo, ::testing::Bool());
+
+TEST(ClienteFTP, SizeSemRespostaDoServidorDaMenosUm)
+{
+    const std::string modulo = ConteudoDeTeste(50 * 1024);
+    struct Caso {
+        bool semSize;
+        const char* nome;
+    } casos[] = {
+        {false, "nada.exe"},   // file the server does not have: 550
+        {true, "Modulo.exe"},  // server that refuses SIZE: 502
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TServidorFTP servidor({.semSize = caso.semSize});
+        servidor.CriarArquivo("Modulo.exe", modulo);
+        TClienteFTP ftp;
+        Configurar(ftp, servidor);
+        ftp.Connect();
+        EXPECT_EQ(ftp.Size(caso.nome), -1);
+        // Without a size to compare with, whatever the server sends is the file.
+        TPastaLocal local;
+        ftp.Get("Modulo.exe", (local / "Modulo.exe").string());
+        EXPECT_TRUE(Ler(local / "Modulo.exe") == modulo);
+    }
+}
+
+struct FalhaDeTransferencia {
+    const char* arquivo;
+    const char* motivo;  // the transport's reason, as curl words it
+    int readTimeout;
+    int limiteInatividade;
+};
+
+class ClienteFTPFalha : public ::testing::TestWithParam<FalhaDeTransferencia> {};
+
+// A broken transfer fails with the transport's reason, keeps the file that was on disk, leaves no
+// temporary file, and the same client goes on working.
+TEST_P(ClienteFTPFalha, TransferenciaInterrompidaPreservaOArquivoLocal)
+{
+    const auto& caso = GetParam();
+    TServidorFTP servidor;
+    const std::string novo = ConteudoDeTeste(3 * 1024 * 1024, 4);
+    servidor.CriarArquivo(caso.arquivo, novo);
+    servidor.CriarArquivo("Modulo.exe", novo);
+    TPastaLocal local;
+    const std::string antigo = ConteudoDeTeste(10 * 1024, 5);
+    Gravar(local / "Modulo.exe", antigo);
+
+    TClienteFTP ftp;
+    Configurar(ftp, servidor);
+    ftp.ReadTimeout = caso.readTimeout;
+    ftp.LimiteInatividade = caso.limiteInatividade;
+    int concluidos = 0;
+    ftp.OnAfterGet = [&] { ++concluidos; };
+    ftp.Connect();
+    EXPECT_EQ(ftp.Size(caso.arquivo), static_cast<std::int64_t>(novo.size()));
+
+    std::string mensagem = MensagemDe([&] { ftp.Get(caso.arquivo, (local / "Modulo.exe").string()); });
+    EXPECT_THAT(mensagem, StartsWith("Falha na comunicação com o \"FTP\": "));
+    EXPECT_THAT(mensagem, HasSubstr(caso.motivo));
+    EXPECT_EQ(concluidos, 0);
+    EXPECT_TRUE(Ler(local / "Modulo.exe") == antigo);
+    EXPECT_EQ(Arquivos(local.Caminho()), std::vector<std::string>{"Modulo.exe"});
+
+    ftp.Get("Modulo.exe", (local / "Modulo.exe").string());
+    EXPECT_EQ(concluidos, 1);
+    EXPECT_TRUE(Ler(local / "Modulo.exe") == novo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServidorFalho, ClienteFTPFalha,
+    ::testing::Values(
+        // Half the file, then "226 Transfer complete.": shorter than the size the server gave.
+        FalhaDeTransferencia{"curto-Modulo.exe", "bytes remaining", 0, 60},
+        // Both connections reset in mid-transfer.
+        FalhaDeTransferencia{"queda-Modulo.exe", "Connection reset", 0, 60},
+        // The server stops sending and answering, closing nothing: the silence limit ends the wait...
+        FalhaDeTransferencia{"mudo-Modulo.exe", "Operation too slow", 0, 2},
+        // ...or the read time-out, when one is set.
+        FalhaDeTransferencia{"mudo-Modulo.exe", "Operation too slow", 1500, 600}),
+    [](const auto& info) { std::string nome(info.param.arquivo);
+        return nome.substr(0, nome.find('-')) + std::to_string(info.index); });
+
+TEST(ClienteFTP, LoginRecusadoTrazOTextoDoServidor)
+{
+    TServidorFTP servidor({.recusarLogin = true});
+    TClienteFTP ftp;
+    Configurar(ftp, servidor);
+    EXPECT_EQ(MensagemDe([&] { ftp.Connect(); }), "O servidor \"FTP\" respondeu: 530 Login recusado: conta bloqueada.");
+    EXPECT_FALSE(ftp.Connected());
+    EXPECT_EQ(MensagemDe([&] { ftp.Size("Modulo.exe"); }), "Falha na comunicação com o \"FTP\": não há conexão aberta.");
+}
+
+TEST(ClienteFTP, ArquivoQueOServidorNaoTemNaoDerrubaASessao)
+{
+    TServidorFTP servidor;
+    servidor.CriarArquivo("Modulo.exe", "MZ novo");
+    TPastaLocal local;
+    Gravar(local / "Modulo.exe", "MZ antigo");
+    TClienteFTP ftp;
+    Configurar(ftp, servidor);
+    ftp.Connect();
+
+    EXPECT_EQ(MensagemDe([&] { ftp.Get("nada.exe", (local / "Modulo.exe").string()); }),
+              "O servidor \"FTP\" respondeu: 550 /nada.exe is not retrievable.");
+    EXPECT_EQ(Ler(local / "Modulo.exe"), "MZ antigo");
+    EXPECT_TRUE(ftp.Connected());
+    ftp.Get("Modulo.exe", (local / "Modulo.exe").string());
+    EXPECT_EQ(Ler(local / "Modulo.exe"), "MZ novo");
+    ftp.Disconnect();
+    EXPECT_EQ(Contar(servidor.Log(), "LOGIN ativador"), 1);
+}
+
+TEST(ClienteFTP, DestinoQueNaoPodeSerGravado)
+{
+    TServidorFTP servidor;
+    servidor.CriarArquivo("Modulo.exe", "MZ");
+    TPastaLocal local;
+    TClienteFTP ftp;
+    Configurar(ftp, servidor);
+    ftp.Connect();
+    const std::string destino = (local / "Executaveis" / "Modulo.exe").string();
+    try {
+        ftp.Get("Modulo.exe", destino);
+        FAIL() << "gravou numa pasta que não existe";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Não foi possível gravar o arquivo \"" + destino + "\": No such file or directory");
+    }
+}
+
+TEST(ClienteFTP, ServidorQueSumiuOuNuncaEsteve)
+{
+    TServidorFTP servidor;
+    TClienteFTP ftp;
+    Configurar(ftp, servidor);
+    ftp.Connect();
+    ASSERT_TRUE(ftp.Connected());
+
+    servidor.Parar();
+    EXPECT_FALSE(ftp.Connected());
+    // Nothing listens on that port any more.
+    std::string mensagem = MensagemDe([&] { ftp.Connect(); });
+    EXPECT_THAT(mensagem, StartsWith("Falha na comunicação com o \"FTP\": "));
+    EXPECT_THAT(mensagem, HasSubstr("127.0.0.1 port " + std::to_string(servidor.Porta())));
+    EXPECT_FALSE(ftp.Connected());
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#!/usr/bin/python3
+"""FTP server on 127.0.0.1 for the FTP client tests, built on pyftpdlib.
+
+Serves a folder with one user. By default it behaves as a normal server; it also does, on demand,
+what a normal server never does:
+  --sem-size          SIZE is refused ("502 ...") for every file;
+  --recusar-login     every login is refused ("530 Login recusado: conta bloqueada.");
+  file "curto-*"      SIZE tells the real size, RETR sends only half of it and then "226";
+  file "queda-*"      RETR sends part of the file, then both connections are reset (no reply);
+  file "mudo-*"       RETR sends part of the file, then the server stops answering that session
+                      without closing anything, as a peer that vanished.
+
+It listens on --porta (0 = a free port) and prints "PORTA <n>" on stdout once it accepts connections.
+With --log, each connection, login and command (the password left out) is appended to that file,
+one line each and flushed at once, so a test can read what the server saw.
+"""
+import argparse
+import io
+import os
+import signal
+import socket
+import struct
+import sys
+
+from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FileProducer, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+# Bytes a faulty RETR sends before it misbehaves.
+BYTES_ANTES_DA_FALHA = 256 * 1024
+
+
+class Autorizador(DummyAuthorizer):
+    recusar = False
+
+    def validate_authentication(self, username, password, handler):
+        if self.recusar:
+            raise AuthenticationFailed("Login recusado: conta bloqueada.")
+        return super().validate_authentication(username, password, handler)
+
+
+class CanalDeDados(DTPHandler):
+    def use_sendfile(self):
+        # The faults count the bytes sent, so those transfers go through send().
+        if self.cmd_channel.falha:
+            return False
+        return super().use_sendfile()
+
+    def send(self, data):
+        falha = self.cmd_channel.falha
+        if falha and self.tot_bytes_sent >= BYTES_ANTES_DA_FALHA:
+            if falha == "queda":
+                self.cmd_channel.derrubar()
+                return 0
+            if falha == "mudo":
+                self.cmd_channel.emudecer()
+                return 0
+        return super().send(data)
+
+
+class Controle(FTPHandler):
+    dtp_handler = CanalDeDados
+    auth_failed_timeout = 0
+    sem_size = False
+    arquivo_log = None
+    falha = None
+
+    def registrar(self, linha):
+        if self.arquivo_log:
+            with open(self.arquivo_log, "a", encoding="utf-8") as log:
+                log.write(linha + "\n")
+
+    def on_connect(self):
+        self.registrar("CONEXAO")
+
+    def on_login(self, username):
+        self.registrar("LOGIN " + username)
+
+    def on_disconnect(self):
+        self.registrar("FIM")
+
+    def pre_process_command(self, line, cmd, arg):
+        self.registrar(cmd if cmd == "PASS" else line)
+        return super().pre_process_command(line, cmd, arg)
+
+    def ftp_SIZE(self, path):
+        if self.sem_size:
+            self.respond("502 SIZE nao implementado.")
+            return
+        return super().ftp_SIZE(path)
+
+    def ftp_RETR(self, file):
+        nome = os.path.basename(file)
+        self.falha = None
+        for prefixo in ("curto", "queda", "mudo"):
+            if nome.startswith(prefixo + "-"):
+                self.falha = prefixo
+        if self.falha != "curto":
+            return super().ftp_RETR(file)
+        try:
+            with open(file, "rb") as original:
+                dados = original.read()
+        except OSError as err:
+            self.respond("550 %s." % err.strerror)
+            return
+        metade = io.BytesIO(dados[: len(dados) // 2])
+        metade.name = file
+        self.falha = None
+        self.push_dtp_data(FileProducer(metade, self._current_type), isproducer=True, file=metade, cmd="RETR")
+        return file
+
+    def derrubar(self):
+        """Resets the data and the control connection, as a server that died."""
+        self.registrar("QUEDA")
+        for canal in (self.data_channel, self):
+            if canal is not None and canal.socket is not None:
+                try:
+                    canal.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                except OSError:
+                    pass
+        dados = self.data_channel
+        if dados is not None:
+            dados._resp = ()
+            dados.del_channel()
+            dados.socket.close()
+        self.del_channel()
+        self.socket.close()
+
+    def emudecer(self):
+        """Stops serving this session for good, keeping both connections open."""
+        self.registrar("MUDO")
+        if self.data_channel is not None:
+            self.data_channel.del_channel()
+        self.del_channel()
+
+
+def parar(*_):
+    raise SystemExit(0)
+
+
+def main():
+    argumentos = argparse.ArgumentParser()
+    argumentos.add_argument("--pasta", required=True)
+    argumentos.add_argument("--usuario", default="ativador")
+    argumentos.add_argument("--senha", default="segredo")
+    argumentos.add_argument("--porta", type=int, default=0)
+    argumentos.add_argument("--log")
+    argumentos.add_argument("--sem-size", action="store_true")
+    argumentos.add_argument("--recusar-login", action="store_true")
+    opcoes = argumentos.parse_args()
+
+    autorizador = Autorizador()
+    autorizador.recusar = opcoes.recusar_login
+    autorizador.add_user(opcoes.usuario, opcoes.senha, opcoes.pasta, perm="elr")
+    Controle.authorizer = autorizador
+    Controle.sem_size = opcoes.sem_size
+    Controle.arquivo_log = opcoes.log
+    Controle.banner = "Servidor de testes pronto."
+    Controle.passive_ports = None
+
+    import logging
+    logging.basicConfig(level=logging.WARNING)
+
+    servidor = FTPServer(("127.0.0.1", opcoes.porta), Controle)
+    signal.signal(signal.SIGTERM, parar)
+    print("PORTA %d" % servidor.socket.getsockname()[1], flush=True)
+    try:
+        servidor.serve_forever(handle_exit=False)
+    except (KeyboardInterrupt, SystemExit):
+        pass
+    finally:
+        servidor.close_all()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

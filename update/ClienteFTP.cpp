@@ -1,0 +1,297 @@
+#include "update/ClienteFTP.h"
+
+#include "platform/Excecoes.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Keep-alive probes on a connection that carries nothing: first after this many seconds, then at this
+// interval; the system's count of unanswered probes then closes it.
+constexpr long kKeepAliveOcioso = 30;
+constexpr long kKeepAliveIntervalo = 10;
+
+void IniciarCurl()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TLiberaCurl {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+
+// Remote names go into the URL byte by byte: every byte outside the unreserved set is escaped, the
+// slash stays a folder separator.
+std::string EscaparCaminho(const std::string& nome)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url;
+    for (unsigned char c : nome) {
+        bool livre = std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (livre && c < 0x80) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 0x0F];
+        }
+    }
+    return url;
+}
+
+std::string FalhaDeGravacao(const std::string& caminho, int erro)
+{
+    return "Não foi possível gravar o arquivo \"" + caminho + "\": " + std::strerror(erro);
+}
+
+// What arrives during one operation: the server's replies and the body.
+struct TRecepcao {
+    // The server's last reply when it was a refusal (4xx, 5xx); a positive reply clears it, so a
+    // refusal that curl stepped over (an unanswered SIZE) is not blamed for a later failure.
+    std::string recusa;
+
+    // Target of the body; -1 discards it (curl hands some header lines to the body during SIZE).
+    int arquivo = -1;
+    std::int64_t recebidos = 0;
+    int erroEscrita = 0;
+
+    static size_t AoReceberResposta(char* dados, size_t tamanho, size_t n, void* usuario)
+    {
+        auto* recepcao = static_cast<TRecepcao*>(usuario);
+        std::string linha(dados, tamanho * n);
+        while (!linha.empty() && (linha.back() == '\n' || linha.back() == '\r'))
+            linha.pop_back();
+        // Three digits and a blank end a reply; "123-" lines are its continuation.
+        auto digito = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(linha[i])) != 0; };
+        if (linha.size() >= 4 && digito(0) && digito(1) && digito(2) && linha[3] == ' ') {
+            if (linha[0] == '4' || linha[0] == '5')
+                recepcao->recusa = linha;
+            else
+                recepcao->recusa.clear();
+        }
+        return tamanho * n;
+    }
+
+    static size_t AoReceberDados(char* dados, size_t tamanho, size_t n, void* usuario)
+    {
+        auto* recepcao = static_cast<TRecepcao*>(usuario);
+        size_t total = tamanho * n;
+        if (recepcao->arquivo < 0)
+            return total;
+        size_t escritos = 0;
+        while (escritos < total) {
+            ssize_t r = ::write(recepcao->arquivo, dados + escritos, total - escritos);
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                recepcao->erroEscrita = errno;
+                return 0;
+            }
+            escritos += static_cast<size_t>(r);
+        }
+        recepcao->recebidos += static_cast<std::int64_t>(total);
+        return total;
+    }
+};
+
+// The easy handle owns curl's cache of connections: as long as it lives, the control connection
+// opened by Connect stays open and every later operation with the same host, port and login uses it.
+struct TSessao {
+    std::unique_ptr<CURL, TLiberaCurl> curl;
+    bool conectado = false;
+    char erro[CURL_ERROR_SIZE] = {};
+    TRecepcao recepcao;
+
+    // Runs one request on the path (relative to the login folder): without body (login only, or
+    // SIZE), or with the body written to the descriptor.
+    CURLcode Executar(const TClienteFTP& ftp, const std::string& caminho, bool semCorpo, int destino)
+    {
+        if (!curl)
+            curl.reset(curl_easy_init());
+        if (!curl)
+            throw Exception("Falha na comunicação com o \"FTP\": não foi possível iniciar o cliente.");
+        CURL* h = curl.get();
+
+        std::string host = ftp.Host.find(':') != std::string::npos ? "[" + ftp.Host + "]" : ftp.Host;
+        std::string url = "ftp://" + host + ":" + std::to_string(ftp.Port) + "/" + EscaparCaminho(caminho);
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_USERNAME, ftp.Username.empty() ? nullptr : ftp.Username.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, ftp.Username.empty() ? nullptr : ftp.Password.c_str());
+        curl_easy_setopt(h, CURLOPT_FTPPORT, ftp.Passive ? nullptr : "-");
+        curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ftp.ConnectTimeout));
+        curl_easy_setopt(h, CURLOPT_NOBODY, semCorpo ? 1L : 0L);
+
+        // Dead peer: keep-alive probes, and a limit on silence while a reply or data is awaited.
+        long silencio = ftp.ReadTimeout > 0 ? (ftp.ReadTimeout + 999) / 1000 : ftp.LimiteInatividade;
+        curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(h, CURLOPT_TCP_KEEPIDLE, kKeepAliveOcioso);
+        curl_easy_setopt(h, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalo);
+        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, silencio);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, silencio);
+
+        recepcao.recusa.clear();
+        recepcao.arquivo = destino;
+        recepcao.recebidos = 0;
+        recepcao.erroEscrita = 0;
+        erro[0] = 0;
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &TRecepcao::AoReceberResposta);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &recepcao);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &TRecepcao::AoReceberDados);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &recepcao);
+        CURLcode r = curl_easy_perform(h);
+        recepcao.arquivo = -1;
+        return r;
+    }
+
+    // The server's refusal when there was one, otherwise the transport's reason.
+    [[noreturn]] void Falhar(CURLcode codigo) const
+    {
+        if (!recepcao.recusa.empty())
+            throw Exception("O servidor \"FTP\" respondeu: " + recepcao.recusa);
+        std::string motivo = erro[0] ? erro : curl_easy_strerror(codigo);
+        throw Exception("Falha na comunicação com o \"FTP\": " + motivo);
+    }
+
+    // Commands need the session opened by Connect. Inside it, a control connection that the server
+    // has closed is opened again, with a new login, by the next command.
+    void ExigirSessao() const
+    {
+        if (!conectado)
+            throw Exception("Falha na comunicação com o \"FTP\": não há conexão aberta.");
+    }
+};
+
+// A temporary file that is removed unless it is kept.
+struct TArquivoTemporario {
+    std::string caminho;
+    int fd = -1;
+
+    ~TArquivoTemporario()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!caminho.empty())
+            ::unlink(caminho.c_str());
+    }
+};
+
+}  // namespace
+
+struct TClienteFTP::TEstado : TSessao {};
+
+TClienteFTP::TClienteFTP() : F(std::make_unique<TEstado>())
+{
+    IniciarCurl();
+}
+
+TClienteFTP::~TClienteFTP()
+{
+    Disconnect();
+}
+
+void TClienteFTP::Connect()
+{
+    Disconnect();
+    // A request without body on the login folder: connection, login and nothing else. A connect-only
+    // request would log in too, but its connection would not serve the requests that follow.
+    CURLcode r = F->Executar(*this, "", true, -1);
+    if (r != CURLE_OK) {
+        F->curl.reset();
+        F->Falhar(r);
+    }
+    F->conectado = true;
+}
+
+bool TClienteFTP::Connected() const
+{
+    if (!F->conectado || !F->curl)
+        return false;
+    curl_socket_t s = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(F->curl.get(), CURLINFO_ACTIVESOCKET, &s) != CURLE_OK || s == CURL_SOCKET_BAD)
+        return false;
+    // Between operations the server has nothing to say: a readable control connection was closed by it,
+    // or carries its farewell ("421 ...") before closing.
+    pollfd p{s, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
+void TClienteFTP::Disconnect()
+{
+    F->conectado = false;
+    // The farewell (QUIT) waits for the server's answer within the same limit of silence.
+    F->curl.reset();
+}
+
+std::int64_t TClienteFTP::Size(const std::string& nomeRemoto)
+{
+    F->ExigirSessao();
+    CURLcode r = F->Executar(*this, nomeRemoto, true, -1);
+    if (r == CURLE_REMOTE_FILE_NOT_FOUND)
+        return -1;
+    if (r != CURLE_OK)
+        F->Falhar(r);
+    // Known only when SIZE was answered with 213; a refused SIZE leaves it at -1.
+    curl_off_t tamanho = -1;
+    curl_easy_getinfo(F->curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
+    return tamanho;
+}
+
+void TClienteFTP::Get(const std::string& nomeRemoto, const std::string& caminhoLocal)
+{
+    F->ExigirSessao();
+    // Beside the target, so that the final rename stays inside one file system.
+    static std::atomic<unsigned> sequencia{0};
+    TArquivoTemporario temporario;
+    temporario.caminho = caminhoLocal + ".baixando-" + std::to_string(::getpid()) + "-" + std::to_string(++sequencia);
+    temporario.fd = ::open(temporario.caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (temporario.fd < 0) {
+        int erro = errno;
+        temporario.caminho.clear();
+        throw EInOutError(FalhaDeGravacao(caminhoLocal, erro));
+    }
+    // Replacing a file keeps its permissions, as writing over it would.
+    struct stat atual {};
+    if (::stat(caminhoLocal.c_str(), &atual) == 0)
+        ::fchmod(temporario.fd, atual.st_mode & 07777);
+
+    CURLcode r = F->Executar(*this, nomeRemoto, false, temporario.fd);
+    if (r == CURLE_WRITE_ERROR && F->recepcao.erroEscrita != 0)
+        throw EInOutError(FalhaDeGravacao(caminhoLocal, F->recepcao.erroEscrita));
+    if (r != CURLE_OK)
+        F->Falhar(r);
+
+    // curl compares the bytes with the size the server announced only when it learnt one, and not in
+    // every path: compare here as well, a short file is a broken transfer.
+    curl_off_t anunciado = -1;
+    curl_easy_getinfo(F->curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    if (anunciado >= 0 && anunciado != F->recepcao.recebidos)
+        throw Exception("Falha na comunicação com o \"FTP\": chegaram " + std::to_string(F->recepcao.recebidos) +
+                        " de " + std::to_string(anunciado) + " bytes de \"" + nomeRemoto + "\".");
+
+    int fechado = ::close(temporario.fd);
+    temporario.fd = -1;
+    if (fechado != 0)
+        throw EInOutError(FalhaDeGravacao(caminhoLocal, errno));
+    if (::rename(temporario.caminho.c_str(), caminhoLocal.c_str()) != 0)
+        throw EInOutError(FalhaDeGravacao(caminhoLocal, errno));
+    temporario.caminho.clear();
+
+    if (OnAfterGet)
+        OnAfterGet();
+}
