@@ -1,0 +1,715 @@
+#include "database/SQLConnection.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Excecoes.h"
+
+namespace {
+
+constexpr unsigned short DIALETO = 3;
+constexpr const char* CONJUNTO_CARACTERES = "WIN1252";
+// Days between the server's day zero (17/11/1858) and the system's (30/12/1899).
+constexpr int DIAS_ATE_DATA_ZERO = 15018;
+constexpr double FRACOES_POR_DIA = 86400.0 * ISC_TIME_SECONDS_PRECISION;
+
+std::string Maiusculas(std::string texto)
+{
+    for (char& c : texto)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return texto;
+}
+
+bool MesmoNome(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && Maiusculas(a) == Maiusculas(b);
+}
+
+// A failure of the client library: the server's message lines and the first error code.
+struct FalhaFirebird {
+    std::string mensagem;
+    ISC_STATUS codigo = 0;
+};
+
+std::string MensagemDoStatus(const ISC_STATUS* status)
+{
+    std::string mensagem;
+    const ISC_STATUS* vetor = status;
+    char linha[1024];
+    while (fb_interpret(linha, sizeof linha, &vetor) > 0) {
+        if (!mensagem.empty())
+            mensagem += "\n";
+        mensagem += linha;
+    }
+    return mensagem;
+}
+
+void Verificar(const ISC_STATUS* status)
+{
+    if (status[0] == 1 && status[1] != 0)
+        throw FalhaFirebird{MensagemDoStatus(status), status[1]};
+}
+
+bool ConexaoPerdida(ISC_STATUS codigo)
+{
+    return codigo == isc_network_error || codigo == isc_lost_db_connection || codigo == isc_att_shutdown ||
+           codigo == isc_shutdown || codigo == isc_net_read_err || codigo == isc_net_write_err;
+}
+
+TDateTime ParaDateTime(ISC_DATE data, ISC_TIME hora)
+{
+    const double dias = static_cast<double>(data - DIAS_ATE_DATA_ZERO);
+    const double fracao = static_cast<double>(hora) / FRACOES_POR_DIA;
+    // Before day zero the system counts the time of day away from zero, as the date part.
+    return TDateTime{dias < 0 ? dias - fracao : dias + fracao};
+}
+
+void DeDateTime(TDateTime valor, ISC_DATE& data, ISC_TIME& hora)
+{
+    double inteiro = std::trunc(valor.dias);
+    long long fracoes = std::llround(std::fabs(valor.dias - inteiro) * FRACOES_POR_DIA);
+    if (fracoes >= static_cast<long long>(FRACOES_POR_DIA)) {
+        fracoes = 0;
+        inteiro += valor.dias < 0 ? -1 : 1;
+    }
+    data = static_cast<ISC_DATE>(static_cast<long long>(inteiro) + DIAS_ATE_DATA_ZERO);
+    hora = static_cast<ISC_TIME>(fracoes);
+}
+
+double PotenciaDez(int expoente)
+{
+    double p = 1.0;
+    for (int i = 0; i < expoente; ++i)
+        p *= 10.0;
+    return p;
+}
+
+// An XSQLDA with room for n columns, released with free().
+struct LiberarXsqlda {
+    void operator()(XSQLDA* d) const { std::free(d); }
+};
+using PtrXsqlda = std::unique_ptr<XSQLDA, LiberarXsqlda>;
+
+PtrXsqlda NovoXsqlda(short n)
+{
+    if (n < 1)
+        n = 1;
+    auto* d = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    if (!d)
+        throw std::bad_alloc();
+    d->version = SQLDA_VERSION1;
+    d->sqln = n;
+    return PtrXsqlda(d);
+}
+
+// A transaction of one statement: read committed, newest committed versions, waiting on locks.
+class Transacao {
+public:
+    explicit Transacao(isc_db_handle* banco)
+    {
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_wait};
+        ISC_STATUS_ARRAY status;
+        isc_start_transaction(status, &m_handle, 1, banco, static_cast<unsigned short>(sizeof tpb), tpb);
+        Verificar(status);
+    }
+    ~Transacao()
+    {
+        if (m_handle) {
+            ISC_STATUS_ARRAY status;
+            isc_rollback_transaction(status, &m_handle);
+        }
+    }
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+    void Commit()
+    {
+        ISC_STATUS_ARRAY status;
+        isc_commit_transaction(status, &m_handle);
+        Verificar(status);
+    }
+    isc_tr_handle* Handle() { return &m_handle; }
+
+private:
+    isc_tr_handle m_handle = 0;
+};
+
+class Blob {
+public:
+    ~Blob()
+    {
+        if (m_handle) {
+            ISC_STATUS_ARRAY status;
+            isc_cancel_blob(status, &m_handle);
+        }
+    }
+    isc_blob_handle* Handle() { return &m_handle; }
+    void Fechar()
+    {
+        ISC_STATUS_ARRAY status;
+        isc_close_blob(status, &m_handle);
+        Verificar(status);
+    }
+
+private:
+    isc_blob_handle m_handle = 0;
+};
+
+std::string LerBlob(isc_db_handle* banco, isc_tr_handle* transacao, ISC_QUAD id)
+{
+    ISC_STATUS_ARRAY status;
+    Blob blob;
+    isc_open_blob2(status, banco, transacao, blob.Handle(), &id, 0, nullptr);
+    Verificar(status);
+    std::string conteudo;
+    char trecho[32768];
+    for (;;) {
+        unsigned short lidos = 0;
+        const ISC_STATUS r = isc_get_segment(status, blob.Handle(), &lidos, sizeof trecho, trecho);
+        if (r == isc_segstr_eof)
+            break;
+        if (r != 0 && r != isc_segment)
+            Verificar(status);
+        conteudo.append(trecho, lidos);
+    }
+    blob.Fechar();
+    return conteudo;
+}
+
+ISC_QUAD GravarBlob(isc_db_handle* banco, isc_tr_handle* transacao, const std::string& conteudo)
+{
+    ISC_STATUS_ARRAY status;
+    ISC_QUAD id{};
+    Blob blob;
+    isc_create_blob2(status, banco, transacao, blob.Handle(), &id, 0, nullptr);
+    Verificar(status);
+    constexpr std::size_t TRECHO = 32768;
+    for (std::size_t pos = 0; pos < conteudo.size(); pos += TRECHO) {
+        const auto n = static_cast<unsigned short>(std::min(TRECHO, conteudo.size() - pos));
+        isc_put_segment(status, blob.Handle(), n, conteudo.data() + pos);
+        Verificar(status);
+    }
+    blob.Fechar();
+    return id;
+}
+
+// A prepared statement with its column and parameter descriptions and their buffers.
+class Instrucao {
+public:
+    Instrucao(isc_db_handle* banco, isc_tr_handle* transacao, const std::string& sql)
+        : m_banco(banco), m_transacao(transacao)
+    {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_allocate_statement(status, banco, &m_handle);
+        Verificar(status);
+        m_saida = NovoXsqlda(20);
+        isc_dsql_prepare(status, transacao, &m_handle, 0, sql.c_str(), DIALETO, m_saida.get());
+        Verificar(status);
+        if (m_saida->sqld > m_saida->sqln) {
+            m_saida = NovoXsqlda(m_saida->sqld);
+            isc_dsql_describe(status, &m_handle, DIALETO, m_saida.get());
+            Verificar(status);
+        }
+        m_entrada = NovoXsqlda(10);
+        isc_dsql_describe_bind(status, &m_handle, DIALETO, m_entrada.get());
+        Verificar(status);
+        if (m_entrada->sqld > m_entrada->sqln) {
+            m_entrada = NovoXsqlda(m_entrada->sqld);
+            isc_dsql_describe_bind(status, &m_handle, DIALETO, m_entrada.get());
+            Verificar(status);
+        }
+        m_tipo = Informacao(isc_info_sql_stmt_type);
+        PrepararColunas();
+    }
+    ~Instrucao()
+    {
+        if (m_handle) {
+            ISC_STATUS_ARRAY status;
+            isc_dsql_free_statement(status, &m_handle, DSQL_drop);
+        }
+    }
+    Instrucao(const Instrucao&) = delete;
+    Instrucao& operator=(const Instrucao&) = delete;
+
+    int QuantidadeParametros() const { return m_entrada->sqld; }
+
+    void Vincular(int indice, const TValor& valor, const std::string& nome)
+    {
+        XSQLVAR& v = m_entrada->sqlvar[indice];
+        auto& buffer = m_bufEntrada[static_cast<std::size_t>(indice)];
+        auto& indicador = m_indEntrada[static_cast<std::size_t>(indice)];
+        const short tipo = static_cast<short>(v.sqltype & ~1);
+        v.sqlind = &indicador;
+        if (valor.IsNull()) {
+            indicador = -1;
+            buffer.assign(static_cast<std::size_t>(std::max<short>(v.sqllen, 8)) + 2, 0);
+            v.sqltype = static_cast<short>(tipo | 1);
+            v.sqldata = buffer.data();
+            return;
+        }
+        indicador = 0;
+        auto guardar = [&](const void* dados, std::size_t n, short novoTipo) {
+            buffer.assign(static_cast<const char*>(dados), static_cast<const char*>(dados) + n);
+            v.sqltype = static_cast<short>(novoTipo | 1);
+            v.sqldata = buffer.data();
+        };
+        switch (tipo) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            ISC_INT64 n;
+            if (v.sqlscale < 0)
+                n = std::llround(valor.AsFloat() * PotenciaDez(-v.sqlscale));
+            else if (valor.EhReal())
+                n = std::llround(valor.AsFloat());
+            else
+                n = valor.AsInt64();
+            guardar(&n, sizeof n, SQL_INT64);
+            v.sqllen = sizeof n;
+            break;
+        }
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            const double d = valor.AsFloat();
+            guardar(&d, sizeof d, SQL_DOUBLE);
+            v.sqllen = sizeof d;
+            break;
+        }
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            const std::string texto = valor.AsString();
+            if (texto.size() > 32765)
+                throw Exception("Texto longo demais para o parâmetro '" + nome + "'.");
+            guardar(texto.data(), texto.size(), SQL_TEXT);
+            v.sqllen = static_cast<ISC_SHORT>(texto.size());
+            if (texto.empty()) {
+                buffer.push_back(0);
+                v.sqldata = buffer.data();
+            }
+            break;
+        }
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            DeDateTime(valor.AsDateTime(), ts.timestamp_date, ts.timestamp_time);
+            if (tipo == SQL_TYPE_DATE) {
+                guardar(&ts.timestamp_date, sizeof ts.timestamp_date, SQL_TYPE_DATE);
+                v.sqllen = sizeof ts.timestamp_date;
+            } else if (tipo == SQL_TYPE_TIME) {
+                guardar(&ts.timestamp_time, sizeof ts.timestamp_time, SQL_TYPE_TIME);
+                v.sqllen = sizeof ts.timestamp_time;
+            } else {
+                guardar(&ts, sizeof ts, SQL_TIMESTAMP);
+                v.sqllen = sizeof ts;
+            }
+            break;
+        }
+        case SQL_BLOB: {
+            const ISC_QUAD id = GravarBlob(m_banco, m_transacao, valor.AsString());
+            guardar(&id, sizeof id, SQL_BLOB);
+            v.sqllen = sizeof id;
+            break;
+        }
+        case SQL_BOOLEAN: {
+            const FB_BOOLEAN b = valor.AsInt64() != 0 ? FB_TRUE : FB_FALSE;
+            guardar(&b, sizeof b, SQL_BOOLEAN);
+            v.sqllen = sizeof b;
+            break;
+        }
+        case SQL_NULL: {
+            const char nada = 0;
+            guardar(&nada, 1, SQL_NULL);
+            break;
+        }
+        default:
+            throw Exception("Tipo de dado não suportado no parâmetro '" + nome + "'.");
+        }
+    }
+
+    bool TemCursor() const
+    {
+        return m_tipo == isc_info_sql_stmt_select || m_tipo == isc_info_sql_stmt_select_for_upd;
+    }
+    bool DevolveLinha() const { return m_saida->sqld > 0; }
+
+    void Executar()
+    {
+        ISC_STATUS_ARRAY status;
+        if (!TemCursor() && DevolveLinha())
+            isc_dsql_execute2(status, m_transacao, &m_handle, DIALETO, m_entrada.get(), m_saida.get());
+        else
+            isc_dsql_execute(status, m_transacao, &m_handle, DIALETO, m_entrada.get());
+        Verificar(status);
+    }
+
+    // Next row of the cursor into the buffers; false at the end.
+    bool Buscar()
+    {
+        ISC_STATUS_ARRAY status;
+        const ISC_STATUS r = isc_dsql_fetch(status, &m_handle, DIALETO, m_saida.get());
+        if (r == 100)
+            return false;
+        Verificar(status);
+        return true;
+    }
+
+    std::vector<TColunaSQL> Colunas() const
+    {
+        std::vector<TColunaSQL> colunas;
+        colunas.reserve(static_cast<std::size_t>(m_saida->sqld));
+        for (int i = 0; i < m_saida->sqld; ++i) {
+            const XSQLVAR& v = m_saida->sqlvar[i];
+            TColunaSQL c;
+            c.nome.assign(v.aliasname, static_cast<std::size_t>(v.aliasname_length));
+            c.tabela.assign(v.relname, static_cast<std::size_t>(v.relname_length));
+            c.coluna.assign(v.sqlname, static_cast<std::size_t>(v.sqlname_length));
+            c.tipo = TipoDaColuna(v);
+            if (c.tipo == TipoCampo::Texto)
+                c.tamanho = v.sqllen;
+            c.escala = v.sqlscale < 0 ? -v.sqlscale : 0;
+            c.anulavel = (v.sqltype & 1) != 0;
+            colunas.push_back(std::move(c));
+        }
+        return colunas;
+    }
+
+    std::vector<TValor> Linha() const
+    {
+        std::vector<TValor> linha;
+        linha.reserve(static_cast<std::size_t>(m_saida->sqld));
+        for (int i = 0; i < m_saida->sqld; ++i)
+            linha.push_back(ValorDaColuna(m_saida->sqlvar[i]));
+        return linha;
+    }
+
+    std::int64_t LinhasAlteradas()
+    {
+        const char item = isc_info_sql_records;
+        char resposta[128];
+        ISC_STATUS_ARRAY status;
+        isc_dsql_sql_info(status, &m_handle, 1, &item, sizeof resposta, resposta);
+        Verificar(status);
+        std::int64_t total = 0;
+        if (resposta[0] != isc_info_sql_records)
+            return 0;
+        const char* p = resposta + 3;
+        const char* fim = resposta + sizeof resposta;
+        while (p < fim && *p != isc_info_end) {
+            const char sub = *p++;
+            const short n = static_cast<short>(isc_vax_integer(p, 2));
+            p += 2;
+            const ISC_LONG quantidade = isc_vax_integer(p, n);
+            p += n;
+            if (sub == isc_info_req_insert_count || sub == isc_info_req_update_count ||
+                sub == isc_info_req_delete_count)
+                total += quantidade;
+        }
+        return total;
+    }
+
+private:
+    int Informacao(char item)
+    {
+        char resposta[16];
+        ISC_STATUS_ARRAY status;
+        isc_dsql_sql_info(status, &m_handle, 1, &item, sizeof resposta, resposta);
+        Verificar(status);
+        if (resposta[0] != item)
+            return 0;
+        const short n = static_cast<short>(isc_vax_integer(resposta + 1, 2));
+        return static_cast<int>(isc_vax_integer(resposta + 3, n));
+    }
+
+    void PrepararColunas()
+    {
+        std::size_t total = 0;
+        std::vector<std::size_t> posicoes;
+        for (int i = 0; i < m_saida->sqld; ++i) {
+            const XSQLVAR& v = m_saida->sqlvar[i];
+            std::size_t n = static_cast<std::size_t>(v.sqllen);
+            if ((v.sqltype & ~1) == SQL_VARYING)
+                n += 2;
+            total = (total + 7) & ~std::size_t{7};
+            posicoes.push_back(total);
+            total += std::max<std::size_t>(n, 1);
+        }
+        m_bufSaida.assign(total + 8, 0);
+        m_indSaida.assign(static_cast<std::size_t>(m_saida->sqld), 0);
+        for (int i = 0; i < m_saida->sqld; ++i) {
+            XSQLVAR& v = m_saida->sqlvar[i];
+            v.sqldata = m_bufSaida.data() + posicoes[static_cast<std::size_t>(i)];
+            v.sqlind = &m_indSaida[static_cast<std::size_t>(i)];
+            v.sqltype = static_cast<short>(v.sqltype | 1);
+        }
+        m_bufEntrada.resize(static_cast<std::size_t>(m_entrada->sqld));
+        m_indEntrada.assign(static_cast<std::size_t>(m_entrada->sqld), -1);
+    }
+
+    static TipoCampo TipoDaColuna(const XSQLVAR& v)
+    {
+        switch (v.sqltype & ~1) {
+        case SQL_SHORT: return v.sqlscale < 0 ? TipoCampo::Decimal : TipoCampo::Smallint;
+        case SQL_LONG: return v.sqlscale < 0 ? TipoCampo::Decimal : TipoCampo::Inteiro;
+        case SQL_INT64: return v.sqlscale < 0 ? TipoCampo::Decimal : TipoCampo::Bigint;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: return TipoCampo::Duplo;
+        case SQL_TEXT:
+        case SQL_VARYING: return TipoCampo::Texto;
+        case SQL_TYPE_DATE: return TipoCampo::Data;
+        case SQL_TYPE_TIME: return TipoCampo::Hora;
+        case SQL_TIMESTAMP: return TipoCampo::DataHora;
+        case SQL_BLOB: return v.sqlsubtype == 1 ? TipoCampo::Memo : TipoCampo::Binario;
+        case SQL_BOOLEAN: return TipoCampo::Smallint;
+        default: return TipoCampo::Desconhecido;
+        }
+    }
+
+    TValor ValorDaColuna(const XSQLVAR& v) const
+    {
+        if (v.sqlind && *v.sqlind < 0)
+            return TValor();
+        const char* d = v.sqldata;
+        auto inteiro = [&](ISC_INT64 n) -> TValor {
+            if (v.sqlscale < 0)
+                return TValor(static_cast<double>(n) / PotenciaDez(-v.sqlscale));
+            return TValor(static_cast<std::int64_t>(n));
+        };
+        switch (v.sqltype & ~1) {
+        case SQL_TEXT: return TValor(std::string(d, static_cast<std::size_t>(v.sqllen)));
+        case SQL_VARYING: {
+            short n;
+            std::memcpy(&n, d, sizeof n);
+            return TValor(std::string(d + 2, static_cast<std::size_t>(n)));
+        }
+        case SQL_SHORT: {
+            ISC_SHORT n;
+            std::memcpy(&n, d, sizeof n);
+            return inteiro(n);
+        }
+        case SQL_LONG: {
+            ISC_LONG n;
+            std::memcpy(&n, d, sizeof n);
+            return inteiro(n);
+        }
+        case SQL_INT64: {
+            ISC_INT64 n;
+            std::memcpy(&n, d, sizeof n);
+            return inteiro(n);
+        }
+        case SQL_FLOAT: {
+            float f;
+            std::memcpy(&f, d, sizeof f);
+            return TValor(static_cast<double>(f));
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double f;
+            std::memcpy(&f, d, sizeof f);
+            return TValor(f);
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE data;
+            std::memcpy(&data, d, sizeof data);
+            return TValor(ParaDateTime(data, 0));
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME hora;
+            std::memcpy(&hora, d, sizeof hora);
+            return TValor(ParaDateTime(DIAS_ATE_DATA_ZERO, hora));
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, d, sizeof ts);
+            return TValor(ParaDateTime(ts.timestamp_date, ts.timestamp_time));
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, d, sizeof id);
+            return TValor(LerBlob(m_banco, m_transacao, id));
+        }
+        case SQL_BOOLEAN: return TValor(static_cast<std::int64_t>(*d != FB_FALSE ? 1 : 0));
+        default: return TValor();
+        }
+    }
+
+    isc_db_handle* m_banco;
+    isc_tr_handle* m_transacao;
+    isc_stmt_handle m_handle = 0;
+    int m_tipo = 0;
+    PtrXsqlda m_saida;
+    PtrXsqlda m_entrada;
+    std::vector<char> m_bufSaida;
+    std::vector<short> m_indSaida;
+    std::vector<std::vector<char>> m_bufEntrada;
+    std::vector<short> m_indEntrada;
+};
+
+void AcrescentarDpb(std::string& dpb, char item, const std::string& valor)
+{
+    if (valor.size() > 255)
+        throw Exception("Parâmetro de conexão longo demais.");
+    dpb += item;
+    dpb += static_cast<char>(valor.size());
+    dpb += valor;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+std::string& TParametrosConexao::operator[](const std::string& nome)
+{
+    for (auto& [n, v] : m_itens)
+        if (MesmoNome(n, nome))
+            return v;
+    m_itens.emplace_back(nome, std::string());
+    return m_itens.back().second;
+}
+
+std::string TParametrosConexao::Valor(const std::string& nome) const
+{
+    for (const auto& [n, v] : m_itens)
+        if (MesmoNome(n, nome))
+            return v;
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+struct TSQLConnection::Impl {
+    isc_db_handle banco = 0;
+
+    template <class Funcao>
+    auto Rodar(TSQLConnection& conexao, const std::string& sql, const TParams& params, Funcao&& corpo)
+    {
+        conexao.Open();
+        try {
+            TSQLPosicional texto{sql, {}};
+            if (params.Count() > 0)
+                texto = TraduzirParametros(sql);
+            Transacao transacao(&banco);
+            Instrucao instrucao(&banco, transacao.Handle(), texto.sql);
+            const int quantidade = instrucao.QuantidadeParametros();
+            const bool porPosicao = texto.nomes.empty();
+            const int dados = porPosicao ? params.Count() : static_cast<int>(texto.nomes.size());
+            if (quantidade > dados || (!porPosicao && quantidade != dados))
+                throw Exception("A instrução tem " + std::to_string(quantidade) + " parâmetro(s) e foram dados " +
+                                std::to_string(dados) + ".");
+            for (int i = 0; i < quantidade; ++i) {
+                const TParam* param = nullptr;
+                if (porPosicao) {
+                    param = &params[i];
+                } else {
+                    const std::string& nome = texto.nomes[static_cast<std::size_t>(i)];
+                    for (int k = 0; k < params.Count() && !param; ++k)
+                        if (MesmoNome(params[k].nome, nome))
+                            param = &params[k];
+                    if (!param)
+                        throw Exception("Parâmetro '" + nome + "' não encontrado.");
+                }
+                instrucao.Vincular(i, param->valor, param->nome);
+            }
+            auto resultado = corpo(instrucao);
+            transacao.Commit();
+            return resultado;
+        } catch (const FalhaFirebird& falha) {
+            if (ConexaoPerdida(falha.codigo))
+                conexao.Close();
+            throw Exception(falha.mensagem);
+        }
+    }
+};
+
+TSQLConnection::TSQLConnection() : m_impl(std::make_unique<Impl>()) {}
+
+TSQLConnection::~TSQLConnection()
+{
+    Close();
+}
+
+bool TSQLConnection::Connected() const
+{
+    return m_impl->banco != 0;
+}
+
+void TSQLConnection::SetConnected(bool conectar)
+{
+    if (conectar)
+        Open();
+    else
+        Close();
+}
+
+void TSQLConnection::Open()
+{
+    if (m_impl->banco)
+        return;
+    const std::string caminho = Params.Valor("DATABASE");
+    if (caminho.empty())
+        throw Exception("Banco de dados não informado na conexão.");
+    std::string dpb(1, static_cast<char>(isc_dpb_version1));
+    const std::string usuario = Params.Valor("USER_NAME");
+    const std::string senha = Params.Valor("PASSWORD");
+    if (!usuario.empty())
+        AcrescentarDpb(dpb, isc_dpb_user_name, usuario);
+    if (!senha.empty())
+        AcrescentarDpb(dpb, isc_dpb_password, senha);
+    AcrescentarDpb(dpb, isc_dpb_lc_ctype, CONJUNTO_CARACTERES);
+    dpb += static_cast<char>(isc_dpb_sql_dialect);
+    dpb += static_cast<char>(1);
+    dpb += static_cast<char>(DIALETO);
+    ISC_STATUS_ARRAY status;
+    isc_db_handle banco = 0;
+    isc_attach_database(status, 0, caminho.c_str(), &banco, static_cast<short>(dpb.size()), dpb.data());
+    if (status[0] == 1 && status[1] != 0) {
+        std::string mensagem = MensagemDoStatus(status);
+        if (banco) {
+            ISC_STATUS_ARRAY s2;
+            isc_detach_database(s2, &banco);
+        }
+        throw Exception(mensagem);
+    }
+    m_impl->banco = banco;
+}
+
+void TSQLConnection::Close()
+{
+    if (!m_impl->banco)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &m_impl->banco);
+    m_impl->banco = 0;
+}
+
+TResultadoSQL TSQLConnection::Abrir(const std::string& sql, const TParams& params)
+{
+    return m_impl->Rodar(*this, sql, params, [](Instrucao& instrucao) {
+        TResultadoSQL resultado;
+        resultado.colunas = instrucao.Colunas();
+        instrucao.Executar();
+        if (instrucao.TemCursor()) {
+            while (instrucao.Buscar())
+                resultado.linhas.push_back(instrucao.Linha());
+        } else if (instrucao.DevolveLinha()) {
+            resultado.linhas.push_back(instrucao.Linha());
+        }
+        return resultado;
+    });
+}
+
+std::int64_t TSQLConnection::Executar(const std::string& sql, const TParams& params)
+{
+    return m_impl->Rodar(*this, sql, params, [](Instrucao& instrucao) {
+        instrucao.Executar();
+        return instrucao.LinhasAlteradas();
+    });
+}

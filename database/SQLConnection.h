@@ -1,0 +1,64 @@
+#pragma once
+// The program's connection to the central Firebird database, on the Firebird client library.
+//
+// Every connection works in SQL dialect 3 with the WIN1252 character set. Each statement runs in a
+// read-committed transaction (newest committed version of a row, waiting on locks) of its own, committed
+// when the statement ends and rolled back when it fails. A closed connection opens itself again with its
+// parameters when a statement next needs it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dataset/ConexaoSQL.h"
+
+// Connection parameters by name ("DATABASE", "USER_NAME", "PASSWORD"...), names without regard to case.
+class TParametrosConexao {
+public:
+    // The value of a name, created empty when absent.
+    std::string& operator[](const std::string& nome);
+    // The value of a name; empty when absent.
+    std::string Valor(const std::string& nome) const;
+    void Clear() { m_itens.clear(); }
+    int Count() const { return static_cast<int>(m_itens.size()); }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_itens;
+};
+
+class TSQLConnection : public TConexaoSQL {
+public:
+    TSQLConnection();
+    ~TSQLConnection() override;
+    TSQLConnection(const TSQLConnection&) = delete;
+    TSQLConnection& operator=(const TSQLConnection&) = delete;
+
+    // DATABASE: a file path (embedded engine), "host:path" or "host/port:path" (server);
+    // USER_NAME and PASSWORD: the credentials. Other names are kept and have no effect: dialect,
+    // character set and transaction settings are fixed for the whole suite.
+    TParametrosConexao Params;
+    std::string DriverName = "Interbase";
+    // The client library the settings name. This build links the Firebird client library directly.
+    std::string VendorLib = "fbclient.dll";
+    // Whether stored connection definitions would be read on connect; there are none here, only Params count.
+    bool LoadParamsOnConnect = false;
+    bool LoginPrompt = false;
+
+    // Attaches with the current Params; raises Exception with the server's message on failure.
+    // Does nothing when already connected.
+    void Open();
+    // Detaches; never raises.
+    void Close();
+    bool Connected() const override;
+    void SetConnected(bool conectar);
+
+    // Named parameters ":NOME" are bound by name; in a text with only "?" the parameters are bound by position.
+    // Without parameters the text goes to the server as it stands.
+    TResultadoSQL Abrir(const std::string& sql, const TParams& params) override;
+    std::int64_t Executar(const std::string& sql, const TParams& params) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "database/SQLConnection.h"
+#include "platform/Excecoes.h"
+#include "support/BancoTeste.h"
+#include "support/ServidorFirebird.h"
+
+namespace {
+
+TParams Parametros(std::initializer_list<std::pair<std::string, TValor>> itens)
+{
+    TParams p;
+    for (const auto& [nome, valor] : itens)
+        p.CreateParam(nome).valor = valor;
+    return p;
+}
+
+std::string MensagemDe(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "(nenhum erro)";
+}
+
+class ConexaoEmbarcada : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        con.Params["DATABASE"] = banco.Caminho();
+        con.Params["USER_NAME"] = "SYSDBA";
+        con.Open();
+    }
+    int Contar(const std::string& tabela)
+    {
+        return static_cast<int>(con.Abrir("SELECT COUNT(*) FROM " + tabela, {}).linhas.at(0).at(0).AsInt64());
+    }
+
+    BancoTeste banco;
+    TSQLConnection con;
+};
+
+TEST_F(ConexaoEmbarcada, TiposVoltamComoOServidorOsGuardou)
+{
+    con.Executar("CREATE TABLE TIPOS (I INTEGER, S SMALLINT, B BIGINT, N NUMERIC(15,2), N4 NUMERIC(4,1), "
+                 "D DOUBLE PRECISION, C CHAR(6), V VARCHAR(40), DT DATE, HR TIME, TS TIMESTAMP, "
+                 "M BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE BINARY, NULO INTEGER)",
+                 {});
+    const std::string memo = std::string(70000, 'x') + "ação";
+    const std::string binario("\0\x01\xff\x80", 4);
+    con.Executar("INSERT INTO TIPOS VALUES (:I, :S, :B, :N, :N4, :D, :C, :V, :DT, :HR, :TS, :M, :BIN, :NULO)",
+                 Parametros({{"I", -2147483647},
+                             {"S", 32000},
+                             {"B", std::int64_t{9000000000123}},
+                             {"N", 1234567.89},
+                             {"N4", -12.3},
+                             {"D", 0.1},
+                             {"C", "ab"},
+                             {"V", "Coração ÇÃÕ º"},
+                             {"DT", EncodeDate(2024, 2, 29)},
+                             {"HR", EncodeDateTime({1899, 12, 30, 13, 45, 30, 0})},
+                             {"TS", EncodeDateTime({1999, 12, 31, 23, 59, 58, 0})},
+                             {"M", memo},
+                             {"BIN", binario},
+                             {"NULO", TValor()}}));
+
+    const TResultadoSQL r = con.Abrir("SELECT I, S, B, N, N4, D, C, V, DT, HR, TS, M, BIN, NULO AS APELIDO FROM TIPOS", {});
+    ASSERT_EQ(r.linhas.size(), 1u);
+    const auto& l = r.linhas[0];
+    const std::vector<TipoCampo> tipos = {TipoCampo::Inteiro, TipoCampo::Smallint, TipoCampo::Bigint,
+                                          TipoCampo::Decimal, TipoCampo::Decimal,  TipoCampo::Duplo,
+                                          TipoCampo::Texto,   TipoCampo::Texto,    TipoCampo::Data,
+                                          TipoCampo::Hora,    TipoCampo::DataHora, TipoCampo::Memo,
+                                          TipoCampo::Binario, TipoCampo::Inteiro};
+    for (std::size_t i = 0; i < tipos.size(); ++i)
+        EXPECT_EQ(r.colunas[i].tipo, tipos[i]) << r.colunas[i].nome;
+    EXPECT_EQ(l[0], TValor(-2147483647));
+    EXPECT_EQ(l[1], TValor(32000));
+    EXPECT_EQ(l[2], TValor(std::int64_t{9000000000123}));
+    EXPECT_EQ(l[3], TValor(1234567.89));
+    EXPECT_EQ(l[4], TValor(-12.3));
+    EXPECT_EQ(r.colunas[3].escala, 2);
+    EXPECT_EQ(l[5], TValor(0.1));
+    EXPECT_EQ(l[6], TValor("ab    ")) << "char keeps its blanks";
+    EXPECT_EQ(r.colunas[6].tamanho, 6);
+    EXPECT_EQ(l[7], TValor("Coração ÇÃÕ º"));
+    EXPECT_EQ(l[8].AsString(), "29/02/2024");
+    const auto hora = DecodeDateTime(l[9].AsDateTime());
+    EXPECT_EQ((std::vector<int>{hora.hora, hora.minuto, hora.segundo}), (std::vector<int>{13, 45, 30}));
+    EXPECT_EQ(l[10].AsString(), "31/12/1999 23:59:58");
+    EXPECT_EQ(l[11], TValor(memo));
+    EXPECT_EQ(l[12], TValor(binario));
+    EXPECT_TRUE(l[13].IsNull());
+    EXPECT_EQ(r.colunas[13].nome, "APELIDO");
+    EXPECT_EQ(r.colunas[13].coluna, "NULO");
+    EXPECT_EQ(r.colunas[13].tabela, "TIPOS");
+}
+
+TEST_F(ConexaoEmbarcada, ParametrosPorNomeSoForaDeLiteraisNomesEComentarios)
+{
+    con.Executar("CREATE TABLE P (A VARCHAR(30), \"b:x\" VARCHAR(30))", {});
+    // A name used twice, any case; colons inside a literal, a quoted name and comments are text.
+    con.Executar("INSERT INTO P (A, \"b:x\") /* :NAO */ VALUES (:valor || ':nao', -- :NAO\n :VALOR)",
+                 Parametros({{"VALOR", "it's"}}));
+    const auto r = con.Abrir("SELECT A, \"b:x\" FROM P", {});
+    EXPECT_EQ(r.linhas.at(0)[0], TValor("it's:nao"));
+    EXPECT_EQ(r.linhas.at(0)[1], TValor("it's"));
+    // Only '?': bound by position.
+    EXPECT_EQ(con.Executar("UPDATE P SET A = ? WHERE A = ?", Parametros({{"X", "novo"}, {"Y", "it's:nao"}})), 1);
+    EXPECT_EQ(con.Abrir("SELECT A FROM P", {}).linhas.at(0)[0], TValor("novo"));
+
+    EXPECT_EQ(MensagemDe([&] { con.Abrir("SELECT A FROM P WHERE A = :FALTA", Parametros({{"OUTRO", 1}})); }),
+              "Parâmetro 'FALTA' não encontrado.");
+}
+
+TEST_F(ConexaoEmbarcada, ValorComAspasEFragmentosDeSqlViajaComoDado)
+{
+    con.Executar("CREATE TABLE U (NOME VARCHAR(60))", {});
+    con.Executar("INSERT INTO U VALUES ('ana')", {});
+    const std::string malicioso = "x' OR '1'='1'; DELETE FROM U; --";
+    EXPECT_TRUE(con.Abrir("SELECT NOME FROM U WHERE NOME = :N", Parametros({{"N", malicioso}})).linhas.empty());
+    con.Executar("INSERT INTO U VALUES (:N)", Parametros({{"N", malicioso}}));
+    EXPECT_EQ(Contar("U"), 2);
+    EXPECT_EQ(con.Abrir("SELECT NOME FROM U WHERE NOME <> 'ana'", {}).linhas.at(0)[0], TValor(malicioso));
+}
+
+TEST_F(ConexaoEmbarcada, CadaInstrucaoConfirmadaOuDesfeitaSozinha)
+{
+    con.Executar("CREATE TABLE T (ID INTEGER NOT NULL CONSTRAINT PK_T PRIMARY KEY)", {});
+    EXPECT_EQ(con.Executar("INSERT INTO T VALUES (1)", {}), 1);
+    // Another attachment sees the row at once: the statement was committed.
+    TSQLConnection outra;
+    outra.Params["DATABASE"] = banco.Caminho();
+    EXPECT_EQ(outra.Abrir("SELECT COUNT(*) FROM T", {}).linhas.at(0)[0], TValor(1));
+    // A statement that fails half-way leaves nothing behind.
+    EXPECT_EQ(MensagemDe([&] {
+                  con.Executar("EXECUTE BLOCK AS BEGIN INSERT INTO T VALUES (2); INSERT INTO T VALUES (1); END", {});
+              }),
+              "violation of PRIMARY or UNIQUE KEY constraint \"PK_T\" on table \"T\"\n"
+              "Problematic key value is (\"ID\" = 1)\n"
+              "At block line: 1, col: 50");
+    EXPECT_EQ(Contar("T"), 1);
+    EXPECT_EQ(con.Executar("UPDATE T SET ID = ID + 10", {}), 1);
+    EXPECT_EQ(con.Executar("DELETE FROM T WHERE ID = 0", {}), 0);
+    const auto devolvido = con.Abrir("INSERT INTO T VALUES (5) RETURNING ID * 2 AS DOBRO", {});
+    ASSERT_EQ(devolvido.linhas.size(), 1u);
+    EXPECT_EQ(devolvido.linhas[0][0], TValor(10));
+    EXPECT_EQ(Contar("T"), 2);
+}
+
+TEST_F(ConexaoEmbarcada, ErrosTrazemOTextoDoServidor)
+{
+    EXPECT_EQ(MensagemDe([&] { con.Abrir("SELEC 1 FROM RDB$DATABASE", {}); }),
+              "Dynamic SQL Error\nSQL error code = -104\nToken unknown - line 1, column 1\nSELEC");
+    EXPECT_EQ(MensagemDe([&] { con.Abrir("SELECT X FROM NAO_EXISTE", {}); }),
+              "Dynamic SQL Error\nSQL error code = -204\nTable unknown\nNAO_EXISTE\nAt line 1, column 15");
+    // The connection survives its errors.
+    EXPECT_TRUE(con.Connected());
+    EXPECT_EQ(con.Abrir("SELECT 1 FROM RDB$DATABASE", {}).linhas.size(), 1u);
+}
+
+TEST_F(ConexaoEmbarcada, FechadaReabreSeNaProximaInstrucao)
+{
+    con.Close();
+    EXPECT_FALSE(con.Connected());
+    EXPECT_EQ(con.Abrir("SELECT CURRENT_CONNECTION FROM RDB$DATABASE", {}).linhas.size(), 1u);
+    EXPECT_TRUE(con.Connected());
+}
+
+TEST(Conexao, CaminhoErradoNaoConectaEDizPorque)
+{
+    TSQLConnection con;
+    con.Params["DATABASE"] = "/nao/existe/banco.fdb";
+    EXPECT_EQ(MensagemDe([&] { con.Open(); }),
+              "I/O error during \"open\" operation for file \"/nao/existe/banco.fdb\"\n"
+              "Error while trying to open file\nNo such file or directory");
+    EXPECT_FALSE(con.Connected());
+    EXPECT_FALSE(MensagemDe([&] { con.Abrir("SELECT 1 FROM RDB$DATABASE", {}); }).empty());
+    EXPECT_FALSE(con.Connected());
+}
+
+TEST(ConexaoServidor, SenhaConfereNoServidor)
+{
+    ServidorFirebird servidor;
+    servidor.CriarUsuario("OPERADOR", "s3nh@'x");
+    TSQLConnection con;
+    con.Params["DATABASE"] = servidor.NovoBanco("autenticacao");
+    con.Params["USER_NAME"] = "OPERADOR";
+    con.Params["PASSWORD"] = "errada";
+    EXPECT_EQ(MensagemDe([&] { con.Open(); }),
+              "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
+              "login.");
+    EXPECT_FALSE(con.Connected());
+    con.Params["PASSWORD"] = "s3nh@'x";
+    con.Open();
+    EXPECT_EQ(con.Abrir("SELECT CURRENT_USER FROM RDB$DATABASE", {}).linhas.at(0)[0].AsString(), "OPERADOR");
+    // The server lets go of the connection when it ends; the next statement reports the server's error.
+    con.Close();
+}
+
+}  // namespace

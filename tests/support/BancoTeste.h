@@ -1,0 +1,47 @@
+#pragma once
+// Databases for tests, on the embedded engine.
+//
+// The template is made once from the schema (and the demo seed when asked) and kept in the build folder under
+// a name derived from the scripts' content, so every test program of a run shares it; each BancoTeste is a
+// fresh copy of it that the test may change freely and that is removed with it. Until the schema exists the
+// template is an empty WIN1252 database and tests create their own tables.
+#include <functional>
+#include <string>
+
+#include "support/Processo.h"
+
+class BancoTeste {
+public:
+    explicit BancoTeste(bool comDemo = false);
+    ~BancoTeste();
+    BancoTeste(const BancoTeste&) = delete;
+    BancoTeste& operator=(const BancoTeste&) = delete;
+
+    // The copy's file path (a path the embedded engine opens).
+    const std::string& Caminho() const { return m_caminho; }
+    // The folder the copy lives in (removed with it).
+    const std::string& Pasta() const { return m_pasta.Caminho(); }
+
+    // Runs an isql script on the copy with the embedded engine; raises std::runtime_error with isql's output
+    // when a statement fails. The copy must not be open in this process while the script runs.
+    void Script(const std::string& sql) const;
+
+    // The template's path; made on first use.
+    static std::string Modelo(bool comDemo = false);
+    // Whether db/schema.sql exists (tests that need the suite's tables skip without it).
+    static bool TemEsquema();
+
+private:
+    PastaTemporaria m_pasta;
+    std::string m_caminho;
+};
+
+// A file kept in the build folder under a name derived from `chave`, made once by `criar` (given the path to
+// write) even when several test programs ask at the same time; returns its path.
+std::string ArquivoEmCache(const std::string& prefixo, const std::string& chave,
+                           const std::function<void(const std::string&)>& criar);
+// Creates an empty WIN1252 dialect-3 database with the embedded engine (isql-fb).
+void CriarBancoVazio(const std::string& caminho);
+// Runs an isql script on a database given by path (embedded) or "host/port:path" with the given credentials.
+void RodarScript(const std::string& banco, const std::string& sql, const std::string& usuario = "SYSDBA",
+                 const std::string& senha = {});
