@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "dataset/ConexaoSQL.h"
+#include "dataset/Valor.h"
+#include "platform/Excecoes.h"
+
+namespace {
+
+TEST(Valor, ConversoesComoOsCamposFazem)
+{
+    EXPECT_EQ(TValor(" 42 ").AsInteger(), 42);
+    EXPECT_EQ(TValor(2.5).AsInteger(), 2);    // half goes to the even neighbour
+    EXPECT_EQ(TValor(3.5).AsInteger(), 4);
+    EXPECT_DOUBLE_EQ(TValor("1,5").AsFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(TValor("1.5").AsFloat(), 1.5);
+    EXPECT_EQ(TValor(0.1).AsString(), "0.1");
+    EXPECT_EQ(TValor(std::int64_t{-7}).AsString(), "-7");
+    EXPECT_EQ(TValor(EncodeDate(2009, 3, 7)).AsString(), "07/03/2009");
+    EXPECT_EQ(TValor(EncodeDateTime({2009, 3, 7, 13, 5, 9, 0})).AsString(), "07/03/2009 13:05:09");
+    EXPECT_EQ(TValor("07/03/2009 13:05").AsDateTime(), EncodeDateTime({2009, 3, 7, 13, 5, 0, 0}));
+    const TValor nulo;
+    EXPECT_EQ(nulo.AsInteger(), 0);
+    EXPECT_EQ(nulo.AsString(), "");
+    EXPECT_EQ(nulo.AsDateTime(), TDateTime{});
+}
+
+TEST(Valor, TextoQueNaoENumeroRecusadoComMensagem)
+{
+    struct Caso {
+        std::function<void()> acao;
+        std::string mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {[] { TValor("12a").AsInteger(); }, "'12a' não é um valor inteiro válido"},
+        {[] { TValor("").AsInteger(); }, "'' não é um valor inteiro válido"},
+        {[] { TValor("3000000000").AsInteger(); }, "'3000000000' não é um valor inteiro válido"},
+        {[] { TValor("1,2,3").AsFloat(); }, "'1,2,3' não é um valor numérico válido"},
+        {[] { TValor("31/02/2020").AsDateTime(); }, "'31/02/2020' não é uma data e hora válida"},
+    };
+    for (const auto& caso : casos) {
+        try {
+            caso.acao();
+            ADD_FAILURE() << "sem erro: " << caso.mensagem;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), caso.mensagem);
+        }
+    }
+}
+
+TEST(Parametros, MarcadoresForaDeLiteraisNomesECommentarios)
+{
+    struct Caso {
+        std::string sql, traduzido;
+        std::vector<std::string> nomes;
+    };
+    const std::vector<Caso> casos = {
+        {"SELECT * FROM T WHERE A = :A AND B = :b_2", "SELECT * FROM T WHERE A = ? AND B = ?", {"A", "b_2"}},
+        {"SELECT ':X', 'it''s :Y' FROM T WHERE C = :C", "SELECT ':X', 'it''s :Y' FROM T WHERE C = ?", {"C"}},
+        {"SELECT \"A:B\" FROM T -- :Z\nWHERE D = :D", "SELECT \"A:B\" FROM T -- :Z\nWHERE D = ?", {"D"}},
+        {"SELECT /* :W */ 1 FROM T WHERE E = :E OR F = :E", "SELECT /* :W */ 1 FROM T WHERE E = ? OR F = ?", {"E", "E"}},
+        {"SELECT CAST('10:30' AS TIME) FROM RDB$DATABASE", "SELECT CAST('10:30' AS TIME) FROM RDB$DATABASE", {}},
+    };
+    for (const auto& caso : casos) {
+        const auto r = TraduzirParametros(caso.sql);
+        EXPECT_EQ(r.sql, caso.traduzido);
+        EXPECT_EQ(r.nomes, caso.nomes) << caso.sql;
+    }
+    EXPECT_EQ(NomesParametros("SELECT 1 FROM T WHERE E = :E OR F = :e OR G = :G"), (std::vector<std::string>{"E", "G"}));
+}
+
+TEST(Parametros, PorNomeSemDiferencaDeCaixa)
+{
+    TParams params;
+    params.CreateParam("ID_COD_STATUS", TipoCampo::Inteiro).valor = 5;
+    EXPECT_EQ(params.ParamByName("id_cod_status").valor, TValor(5));
+    EXPECT_EQ(params.FindParam("OUTRO"), nullptr);
+    try {
+        params.ParamByName("OUTRO");
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Parâmetro 'OUTRO' não encontrado");
+    }
+}
+
+} // namespace
