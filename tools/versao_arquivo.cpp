@@ -1,0 +1,71 @@
+// versao-arquivo FILE...: the version and size of each file, for support staff (this system has no file
+// properties dialog to show a library's version). One line per file: name, padded four-part version,
+// plain four-part version and size in bytes, separated by tabs. A file whose version cannot be read gets the
+// program's own error message on the error output instead. Exit status 1 when any file failed, 2 without files.
+#include <cstdio>
+#include <string>
+
+#include "platform/Excecoes.h"
+#include "workstation/Lib_Geral.h"
+
+namespace {
+
+// The program's messages are Windows-1252; the terminal here speaks UTF-8.
+std::string Cp1252ParaUtf8(const std::string& texto)
+{
+    static constexpr char16_t faixa80[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string utf8;
+    for (unsigned char c : texto) {
+        const char32_t u = c >= 0x80 && c < 0xA0 ? faixa80[c - 0x80] : c;
+        if (u < 0x80)
+            utf8 += static_cast<char>(u);
+        else if (u < 0x800) {
+            utf8 += static_cast<char>(0xC0 | u >> 6);
+            utf8 += static_cast<char>(0x80 | (u & 0x3F));
+        }
+        else {
+            utf8 += static_cast<char>(0xE0 | u >> 12);
+            utf8 += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+// The message names the file as given on the command line: only the text around the name is converted.
+std::string MensagemParaTerminal(const std::string& mensagem, const std::string& arquivo)
+{
+    const std::size_t pos = mensagem.find(arquivo);
+    if (arquivo.empty() || pos == std::string::npos)
+        return Cp1252ParaUtf8(mensagem);
+    return Cp1252ParaUtf8(mensagem.substr(0, pos)) + arquivo + Cp1252ParaUtf8(mensagem.substr(pos + arquivo.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "uso: versao-arquivo ARQUIVO...\n");
+        return 2;
+    }
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arquivo = argv[i];
+        try {
+            const std::string preenchido = VersaoArquivoTexto(arquivo, false, 0);
+            const std::string simples = VersaoArquivoTexto(arquivo, true, 0);
+            const double tamanho = TamanhoArquivo(arquivo, 0);
+            std::printf("%s\t%s\t%s\t%.0f\n", arquivo.c_str(), preenchido.c_str(), simples.c_str(), tamanho);
+        }
+        catch (const Exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s\n", MensagemParaTerminal(e.Message(), arquivo).c_str());
+            status = 1;
+        }
+    }
+    return status;
+}

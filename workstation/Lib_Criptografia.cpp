@@ -1,0 +1,115 @@
+#include "workstation/Lib_Criptografia.h"
+
+#include "platform/Excecoes.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Only a library without the algorithms or without memory gets here.
+[[noreturn]] void FalhaBiblioteca()
+{
+    throw Exception("Falha interna da biblioteca de criptografia.");
+}
+
+struct LiberaContextoCifra {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using ContextoCifra = std::unique_ptr<EVP_CIPHER_CTX, LiberaContextoCifra>;
+
+struct LiberaContextoDigesto {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+// Key material wiped when it leaves scope, on every path out.
+template <std::size_t N>
+struct Segredo {
+    std::array<unsigned char, N> bytes{};
+    ~Segredo() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    unsigned char* data() { return bytes.data(); }
+};
+
+// Base64 in complete groups of four; characters after the last complete group are ignored. The decoder
+// counts "=" padding as bytes, so the padding of the last group is taken off. Not Base64 at all: no bytes.
+std::vector<unsigned char> DecodificarBase64(const std::string& texto)
+{
+    const std::size_t tamanho = texto.size() / 4 * 4;
+    std::vector<unsigned char> bytes(tamanho / 4 * 3);
+    if (tamanho == 0)
+        return {};
+    const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(texto.data()),
+                                  static_cast<int>(tamanho));
+    if (n < 0)
+        return {};
+    std::size_t util = static_cast<std::size_t>(n);
+    for (std::size_t i = tamanho; i > tamanho - 2 && texto[i - 1] == '=' && util > 0; --i)
+        --util;
+    bytes.resize(util);
+    return bytes;
+}
+
+}  // namespace
+
+TDigestoMD5 DigestoMD5(const std::string& texto)
+{
+    TDigestoMD5 digesto{};
+    std::unique_ptr<EVP_MD_CTX, LiberaContextoDigesto> ctx(EVP_MD_CTX_new());
+    unsigned int n = 0;
+    // The context is cleared when it is freed.
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), texto.data(), texto.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), digesto.data(), &n) != 1 || n != digesto.size())
+        FalhaBiblioteca();
+    return digesto;
+}
+
+std::string DigestoHex(const TDigestoMD5& digesto)
+{
+    static constexpr char digitos[] = "0123456789abcdef";
+    std::string texto;
+    texto.reserve(32);
+    for (unsigned char b : digesto) {
+        texto += digitos[b >> 4];
+        texto += digitos[b & 0x0F];
+    }
+    return texto;
+}
+
+std::string Decifrar3DES(const std::string& cifrado, const std::string& frase)
+{
+    const std::vector<unsigned char> dados = DecodificarBase64(cifrado);
+
+    // 160-bit key from the SHA-1 of the passphrase: keys 1 and 2 are bytes 0-7 and 8-15, key 3 is bytes 16-19
+    // followed by four zero bytes. DES parity bits are not looked at.
+    Segredo<24> chave;
+    SHA1(reinterpret_cast<const unsigned char*>(frase.data()), frase.size(), chave.data());
+
+    // The feedback register starts as the encryption of eight zero bytes under that key.
+    Segredo<8> vetor;
+    {
+        ContextoCifra ecb(EVP_CIPHER_CTX_new());
+        const Segredo<8> zeros;
+        int n = 0;
+        if (!ecb || EVP_EncryptInit_ex(ecb.get(), EVP_des_ede3_ecb(), nullptr, chave.data(), nullptr) != 1 ||
+            EVP_CIPHER_CTX_set_padding(ecb.get(), 0) != 1 ||
+            EVP_EncryptUpdate(ecb.get(), vetor.data(), &n, zeros.bytes.data(), 8) != 1 || n != 8)
+            FalhaBiblioteca();
+    }
+    if (dados.empty())
+        return {};
+
+    std::string plano(dados.size(), '\0');
+    ContextoCifra cfb(EVP_CIPHER_CTX_new());
+    int n = 0;
+    if (!cfb || EVP_DecryptInit_ex(cfb.get(), EVP_des_ede3_cfb8(), nullptr, chave.data(), vetor.data()) != 1 ||
+        EVP_DecryptUpdate(cfb.get(), reinterpret_cast<unsigned char*>(plano.data()), &n, dados.data(),
+                          static_cast<int>(dados.size())) != 1 ||
+        static_cast<std::size_t>(n) != dados.size())
+        FalhaBiblioteca();
+    return plano;
+}
