@@ -28,9 +28,10 @@ void IniciarCurl()
     std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct TLiberaCurl {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
+// Longest wait for activity before curl's state machine is run again (milliseconds). curl's own
+// loop waits up to a second when, on a reused control connection, the passive reply arrives at once:
+// it then has no socket to watch until its next turn.
+constexpr int kPassoMaximo = 5;
 
 // Remote names go into the URL byte by byte: every byte outside the unreserved set is escaped, the
 // slash stays a folder separator.
@@ -106,23 +107,51 @@ struct TRecepcao {
     }
 };
 
-// The easy handle owns curl's cache of connections: as long as it lives, the control connection
-// opened by Connect stays open and every later operation with the same host, port and login uses it.
+// One easy handle and the multi handle that runs it. The multi handle keeps curl's cache of
+// connections: as long as it lives, the control connection opened by Connect stays open and every
+// later operation with the same host, port and login travels on it. Between operations the easy
+// handle stays attached, so that curl can still tell which connection it used last.
 struct TSessao {
-    std::unique_ptr<CURL, TLiberaCurl> curl;
+    CURLM* multi = nullptr;
+    CURL* curl = nullptr;
+    bool anexado = false;
     bool conectado = false;
     char erro[CURL_ERROR_SIZE] = {};
     TRecepcao recepcao;
+
+    TSessao() = default;
+    TSessao(const TSessao&) = delete;
+    TSessao& operator=(const TSessao&) = delete;
+    ~TSessao() { Fechar(); }
+
+    // Closes the connections (QUIT on each) and releases the handles.
+    void Fechar()
+    {
+        if (multi && curl && anexado)
+            curl_multi_remove_handle(multi, curl);
+        anexado = false;
+        if (multi)
+            curl_multi_cleanup(multi);
+        multi = nullptr;
+        if (curl)
+            curl_easy_cleanup(curl);
+        curl = nullptr;
+    }
 
     // Runs one request on the path (relative to the login folder): without body (login only, or
     // SIZE), or with the body written to the descriptor.
     CURLcode Executar(const TClienteFTP& ftp, const std::string& caminho, bool semCorpo, int destino)
     {
+        if (!multi)
+            multi = curl_multi_init();
         if (!curl)
-            curl.reset(curl_easy_init());
-        if (!curl)
+            curl = curl_easy_init();
+        if (!multi || !curl)
             throw Exception("Falha na comunicação com o \"FTP\": não foi possível iniciar o cliente.");
-        CURL* h = curl.get();
+        if (anexado)
+            curl_multi_remove_handle(multi, curl);
+        anexado = false;
+        CURL* h = curl;
 
         std::string host = ftp.Host.find(':') != std::string::npos ? "[" + ftp.Host + "]" : ftp.Host;
         std::string url = "ftp://" + host + ":" + std::to_string(ftp.Port) + "/" + EscaparCaminho(caminho);
@@ -154,9 +183,33 @@ struct TSessao {
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &recepcao);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &TRecepcao::AoReceberDados);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &recepcao);
-        CURLcode r = curl_easy_perform(h);
+        CURLcode r = Rodar(h);
         recepcao.arquivo = -1;
         return r;
+    }
+
+    CURLcode Rodar(CURL* h)
+    {
+        if (curl_multi_add_handle(multi, h) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        anexado = true;
+        int ativos = 1;
+        while (ativos > 0) {
+            if (curl_multi_perform(multi, &ativos) != CURLM_OK)
+                return CURLE_FAILED_INIT;
+            if (ativos == 0)
+                break;
+            long espera = -1;
+            curl_multi_timeout(multi, &espera);
+            if (espera < 0 || espera > kPassoMaximo)
+                espera = kPassoMaximo;
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(espera), nullptr);
+        }
+        int restantes = 0;
+        while (CURLMsg* mensagem = curl_multi_info_read(multi, &restantes))
+            if (mensagem->msg == CURLMSG_DONE && mensagem->easy_handle == h)
+                return mensagem->data.result;
+        return CURLE_FAILED_INIT;
     }
 
     // The server's refusal when there was one, otherwise the transport's reason.
@@ -212,7 +265,7 @@ void TClienteFTP::Connect()
     // request would log in too, but its connection would not serve the requests that follow.
     CURLcode r = F->Executar(*this, "", true, -1);
     if (r != CURLE_OK) {
-        F->curl.reset();
+        F->Fechar();
         F->Falhar(r);
     }
     F->conectado = true;
@@ -223,7 +276,7 @@ bool TClienteFTP::Connected() const
     if (!F->conectado || !F->curl)
         return false;
     curl_socket_t s = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(F->curl.get(), CURLINFO_ACTIVESOCKET, &s) != CURLE_OK || s == CURL_SOCKET_BAD)
+    if (curl_easy_getinfo(F->curl, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK || s == CURL_SOCKET_BAD)
         return false;
     // Between operations the server has nothing to say: a readable control connection was closed by it,
     // or carries its farewell ("421 ...") before closing.
@@ -235,7 +288,7 @@ void TClienteFTP::Disconnect()
 {
     F->conectado = false;
     // The farewell (QUIT) waits for the server's answer within the same limit of silence.
-    F->curl.reset();
+    F->Fechar();
 }
 
 std::int64_t TClienteFTP::Size(const std::string& nomeRemoto)
@@ -248,7 +301,7 @@ std::int64_t TClienteFTP::Size(const std::string& nomeRemoto)
         F->Falhar(r);
     // Known only when SIZE was answered with 213; a refused SIZE leaves it at -1.
     curl_off_t tamanho = -1;
-    curl_easy_getinfo(F->curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
+    curl_easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
     return tamanho;
 }
 
@@ -279,7 +332,7 @@ void TClienteFTP::Get(const std::string& nomeRemoto, const std::string& caminhoL
     // curl compares the bytes with the size the server announced only when it learnt one, and not in
     // every path: compare here as well, a short file is a broken transfer.
     curl_off_t anunciado = -1;
-    curl_easy_getinfo(F->curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    curl_easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
     if (anunciado >= 0 && anunciado != F->recepcao.recebidos)
         throw Exception("Falha na comunicação com o \"FTP\": chegaram " + std::to_string(F->recepcao.recebidos) +
                         " de " + std::to_string(anunciado) + " bytes de \"" + nomeRemoto + "\".");
