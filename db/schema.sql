@@ -5,7 +5,8 @@
   Runs with isql on an empty database created with DEFAULT CHARACTER SET WIN1252
   in dialect 3 (scripts/criar-banco does both):
       isql-fb -q -b -e -i db/schema.sql ARQUIVO.fdb
-  The script is plain ASCII; characters above 127 are written with ASCII_CHAR.
+  The script is plain ASCII; characters above 127 are WIN1252 hex literals
+  (_WIN1252 x'E3'), the same whatever connection character set isql uses.
 
   Conventions
   - Registry tables: integer key ID_ + table name; ID_COD_STATUS refers to
@@ -1998,7 +1999,7 @@ CREATE VIEW VW_COD_BOOLEANO_SIM_NAO (VALOR, SIGLA, DESCRICAO) AS
   FROM RDB$DATABASE
   UNION ALL
   SELECT CAST(0 AS SMALLINT), CAST('N' AS VARCHAR(1) CHARACTER SET WIN1252),
-         CAST('N' || ASCII_CHAR(227) || 'o' AS VARCHAR(3) CHARACTER SET WIN1252)
+         CAST('N' || _WIN1252 x'E3' || 'o' AS VARCHAR(3) CHARACTER SET WIN1252)
   FROM RDB$DATABASE;
 
 CREATE VIEW VW_ALC_ALMOXARIFADO (ID_ALC_ALMOXARIFADO, NOME_ALMOXARIFADO, ID_COD_STATUS) AS
