@@ -15,5 +15,6 @@ std::string DigestoHex(const TDigestoMD5& digesto);
 
 // Triple DES (EDE, three keys) in 8-bit cipher feedback, keyed by the 160-bit SHA-1 digest of the passphrase,
 // over the Base64 text (complete groups of four only). The result has exactly as many bytes as the Base64 decodes
-// to and is never checked: a wrong passphrase gives unrelated bytes of the same length. Never raises on ordinary input.
+// to and is never checked: a wrong passphrase gives unrelated bytes of the same length. Characters outside the
+// Base64 alphabet make the value undecodable, which gives the empty text. Never raises on ordinary input.
 std::string Decifrar3DES(const std::string& cifrado, const std::string& frase);

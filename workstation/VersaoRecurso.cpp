@@ -214,11 +214,13 @@ public:
             m_secoes.push_back(s);
         }
 
-        const auto base = PosicaoNoArquivo(rvaRecursos, tamRecursos);
+        // The directory's header must lie in a section's file data; the entries that follow are bounded by the
+        // declared size and by the data that the section really has in the file, whichever is smaller.
+        const auto base = PosicaoNoArquivo(rvaRecursos, 16);
         if (!base)
             return Falha(TErroVersao::Corrompido);
         m_baseRecursos = *base;
-        m_tamRecursos = tamRecursos;
+        m_tamRecursos = std::min(tamRecursos, DadosNaSecao(rvaRecursos));
 
         // Type 16 (version), then the first name and the first language.
         std::uint32_t deslocamento = 0;
@@ -262,6 +264,20 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    // Bytes of file data from an address to the end of its section's data, or of the file.
+    std::uint32_t DadosNaSecao(std::uint32_t rva) const
+    {
+        for (const Secao& s : m_secoes) {
+            if (rva < s.enderecoVirtual || rva - s.enderecoVirtual >= s.tamanhoBruto)
+                continue;
+            const std::uint64_t dentro = rva - s.enderecoVirtual;
+            const std::uint64_t pos = s.posicaoBruta + dentro;
+            const std::uint64_t noArquivo = pos < m_l.fonte.Tamanho() ? m_l.fonte.Tamanho() - pos : 0;
+            return static_cast<std::uint32_t>(std::min<std::uint64_t>(s.tamanhoBruto - dentro, noArquivo));
+        }
+        return 0;
     }
 
     bool NoDiretorio(std::uint64_t deslocamento, std::uint64_t n) const

@@ -110,4 +110,5 @@ TEST(Decifrar3DES, TextoVazioOuMenorQueUmGrupoDaVazio)
 {
     EXPECT_EQ(Decifrar3DES("", "frase"), "");
     EXPECT_EQ(Decifrar3DES("Zle", "frase"), "");
+    EXPECT_EQ(Decifrar3DES("Zl e", "frase"), "");  // not Base64
 }
