@@ -1,0 +1,273 @@
+#include "database/uDmConexao.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Excecoes.h"
+#include "platform/Mensagens.h"
+#include "startup/Lib_Variaveis.h"
+#include "workstation/Lib_Criptografia.h"
+
+TDmConexao* DmConexao = nullptr;
+
+namespace {
+
+constexpr const char* TITULO_ERRO = "Erro";
+constexpr const char* MENSAGEM_ERRO_CONEXAO = "Ocorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": \r-> ";
+constexpr int QUANTIDADE_FRASES = 3;
+
+// Closes a statement when the operation ends, also on failure.
+class FecharAoSair {
+public:
+    explicit FecharAoSair(TDataSet& dataSet) : m_dataSet(dataSet) {}
+    ~FecharAoSair() { m_dataSet.Close(); }
+    FecharAoSair(const FecharAoSair&) = delete;
+    FecharAoSair& operator=(const FecharAoSair&) = delete;
+
+private:
+    TDataSet& m_dataSet;
+};
+
+}  // namespace
+
+std::string QuotedStr(const std::string& texto)
+{
+    std::string literal = "'";
+    for (char c : texto) {
+        literal += c;
+        if (c == '\'')
+            literal += '\'';
+    }
+    return literal + "'";
+}
+
+bool ValorConexaoAusente(const std::string& valor)
+{
+    return valor.empty() || (valor.front() == '<' && valor.back() == '>');
+}
+
+std::string ArquivoFrasesConexao(const std::string& arquivoConexao)
+{
+    return std::filesystem::path(arquivoConexao).replace_extension(".frases").string();
+}
+
+std::vector<std::string> FrasesConexao(const std::string& arquivoConexao)
+{
+    const std::string caminho = ArquivoFrasesConexao(arquivoConexao);
+    struct stat info {};
+    if (stat(caminho.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw Exception("Arquivo das frases de conexão não encontrado: \"" + caminho + "\"");
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw Exception("O arquivo das frases de conexão \"" + caminho +
+                        "\" está aberto a outros usuários; restrinja-o ao seu dono (chmod 600).");
+    std::ifstream arquivo(caminho, std::ios::binary);
+    std::vector<std::string> frases;
+    std::string linha;
+    while (static_cast<int>(frases.size()) < QUANTIDADE_FRASES && std::getline(arquivo, linha)) {
+        if (!linha.empty() && linha.back() == '\r')
+            linha.pop_back();
+        frases.push_back(linha);
+    }
+    if (static_cast<int>(frases.size()) < QUANTIDADE_FRASES)
+        throw Exception("O arquivo das frases de conexão \"" + caminho + "\" deve ter três frases, uma por linha.");
+    return frases;
+}
+
+TDmConexao::TDmConexao(TApplication* /*owner*/)
+{
+    // The connection's settings. Dialect, isolation, lock waits, untrimmed chars and whole blobs are what
+    // TSQLConnection always does; the values are kept here as the module's settings.
+    SqlCon.DriverName = "Interbase";
+    SqlCon.VendorLib = "fbclient.dll";
+    SqlCon.LoginPrompt = false;
+    SqlCon.Params["DriverName"] = "Interbase";
+    SqlCon.Params["SQLDialect"] = "3";
+    SqlCon.Params["Interbase TransIsolation"] = "ReadCommited";
+    SqlCon.Params["WaitOnLocks"] = "True";
+    SqlCon.Params["CommitRetain"] = "False";
+    SqlCon.Params["BlobSize"] = "-1";
+    SqlCon.Params["Trim Char"] = "False";
+    SqlCon.Params["LocaleCode"] = "0000";
+    SqlCon.Params["RoleName"] = "RoleName";
+    SqlCon.Params["ServerCharSet"] = "";
+    SqlCon.Params["ErrorResourceFile"] = "";
+
+    qryAux.Name = "qryAux";
+    qryAux.SQLConnection = &SqlCon;
+    qryGenerica.Name = "qryGenerica";
+    qryGenerica.SQLConnection = &SqlCon;
+    dspGenerica.Name = "dspGenerica";
+    dspGenerica.DataSet = &qryGenerica;
+    cdsGenerica.Name = "cdsGenerica";
+    cdsGenerica.SetProvider(&dspGenerica);
+
+    try {
+        const std::string bancoDados = DadosConexao.BancoDados;
+        const std::string usuario = DadosConexao.Usuario;
+        const std::string senha = DadosConexao.Senha;
+        const std::string usuarioCripto = DadosConexao.UsuarioCripto;
+        const std::string senhaCripto = DadosConexao.SenhaCripto;
+
+        SqlCon.Close();
+        SqlCon.LoadParamsOnConnect = false;
+        SqlCon.Params["DATABASE"] = bancoDados;
+
+        bool conectado = false;
+        std::string mensagem;
+        std::string usuarioUsado, senhaUsada;
+        if (ValorConexaoAusente(usuarioCripto) || ValorConexaoAusente(senhaCripto)) {
+            usuarioUsado = usuario;
+            senhaUsada = senha;
+            Conectar(bancoDados, usuarioUsado, senhaUsada, conectado, mensagem);
+        } else {
+            for (const std::string& frase : FrasesConexao(DadosConexao.ArquivoConexao)) {
+                usuarioUsado = Decifrar3DES(usuarioCripto, frase);
+                senhaUsada = Decifrar3DES(senhaCripto, frase);
+                if (Conectar(bancoDados, usuarioUsado, senhaUsada, conectado, mensagem))
+                    break;
+            }
+        }
+        if (!conectado)
+            throw Exception(mensagem);
+        DadosConexao.Usuario = usuarioUsado;
+        DadosConexao.Senha = senhaUsada;
+    } catch (const std::exception& erro) {
+        MostrarMensagem(TITULO_ERRO, MENSAGEM_ERRO_CONEXAO + std::string(erro.what()), TipoIcone::Erro,
+                        BotoesMensagem::Ok);
+    }
+}
+
+bool TDmConexao::Conectar(const std::string& bancoDados, const std::string& usuario, const std::string& senha,
+                          bool& conectado, std::string& mensagem)
+{
+    conectado = false;
+    mensagem.clear();
+    try {
+        SqlCon.Close();
+        SqlCon.LoadParamsOnConnect = false;
+        SqlCon.Params["DATABASE"] = bancoDados;
+        SqlCon.Params["USER_NAME"] = usuario;
+        SqlCon.Params["PASSWORD"] = senha;
+        SqlCon.VendorLib = "fbclient.dll";
+        SqlCon.Open();
+        DadosConexao.Usuario = usuario;
+        DadosConexao.Senha = senha;
+        conectado = true;
+        return true;
+    } catch (const std::exception& erro) {
+        mensagem = erro.what();
+        return false;
+    }
+}
+
+bool TDmConexao::ExecutarSQL(const std::string& sql, TSQLQuery* qry, TClientDataSet* cds)
+{
+    TSQLQuery& consulta = qry ? *qry : qryGenerica;
+    TClientDataSet& dados = cds ? *cds : cdsGenerica;
+    try {
+        const auto inicio = sql.find_first_not_of(" \t\r\n\v\f");
+        const bool ehConsulta = inicio != std::string::npos && sql.compare(inicio, 6, "SELECT") == 0;
+        if (ehConsulta) {
+            dados.Close();
+            consulta.SQL.Clear();
+            consulta.Params.Clear();
+            consulta.SQL.Add(sql);
+            dados.Open();
+        } else {
+            consulta.Close();
+            consulta.SQL.Clear();
+            consulta.Params.Clear();
+            consulta.SQL.Add(sql);
+            consulta.ExecSQL();
+        }
+        return true;
+    } catch (const std::exception& erro) {
+        throw Exception(erro.what());
+    }
+}
+
+int TDmConexao::ProximoCodigo(const std::string& tabela, const std::string& campo, const std::string& filtro)
+{
+    qryAux.Close();
+    qryAux.SQL.Clear();
+    qryAux.SQL.Add("SELECT COALESCE(MAX(" + campo + "), 0) CODIGO FROM " + tabela);
+    if (!filtro.empty())
+        qryAux.SQL.Add("WHERE " + filtro);
+    qryAux.Open();
+    FecharAoSair fechar(qryAux);
+    return qryAux.FieldByName("CODIGO").AsInteger() + 1;
+}
+
+TDateTime TDmConexao::DataHoraServidor()
+{
+    ExecutarSQL("SELECT CURRENT_TIMESTAMP AS DATA_HORA FROM   RDB$DATABASE");
+    return cdsGenerica.FieldByName("DATA_HORA").AsDateTime();
+}
+
+TValor TDmConexao::BuscarCampo(const std::string& tabela, const std::string& campo, const std::string& filtro)
+{
+    std::string sql = " SELECT " + campo + " AS CAMPO " + " FROM   " + tabela;
+    if (!filtro.empty())
+        sql += " WHERE " + filtro;
+    ExecutarSQL(sql);
+    if (cdsGenerica.IsEmpty())
+        return TValor();
+    return cdsGenerica.FieldByName("CAMPO").Value();
+}
+
+int TDmConexao::ValorGerador(const std::string& gerador, int passo)
+{
+    ExecutarSQL("SELECT CAST(GEN_ID( " + gerador + ", " + std::to_string(passo) + ") AS INTEGER) AS CAMPO " +
+                "FROM   RDB$DATABASE");
+    FecharAoSair fechar(cdsGenerica);
+    return cdsGenerica.FieldByName("CAMPO").AsInteger();
+}
+
+int TDmConexao::ProximoValorGerador(const std::string& gerador)
+{
+    ExecutarSQL("SELECT GEN_ID(" + gerador + ", 1) AS VALOR " + "FROM   RDB$DATABASE ");
+    return cdsGenerica.FieldByName("VALOR").AsInteger();
+}
+
+bool TDmConexao::AplicarAtualizacoes(TDataSet& dataSet)
+{
+    try {
+        auto* cds = dynamic_cast<TClientDataSet*>(&dataSet);
+        if (cds && cds->ChangeCount() > 0)
+            cds->ApplyUpdates(-1);
+        return true;
+    } catch (const std::exception& erro) {
+        MostrarMensagem(TITULO_ERRO, "Erro: " + std::string(erro.what()), TipoIcone::Erro, BotoesMensagem::Ok);
+        return false;
+    }
+}
+
+bool TDmConexao::GravarAlteracoes(TDataSet& dataSet)
+{
+    try {
+        int falhas = 0;
+        auto* cds = dynamic_cast<TClientDataSet*>(&dataSet);
+        if (cds && cds->ChangeCount() > 0)
+            falhas = cds->ApplyUpdates(-1);
+        return falhas == 0;
+    } catch (const std::exception& erro) {
+        MostrarMensagem(TITULO_ERRO, "Erro: " + std::string(erro.what()), TipoIcone::Erro, BotoesMensagem::Ok);
+        return false;
+    }
+}
+
+void TDmConexao::ReportarErroGravacao(TClientDataSet& /*dataSet*/, EReconcileError& e, TUpdateKind /*updateKind*/,
+                                      TReconcileAction& action)
+{
+    ReportarErroGravacao(e.Message(), action);
+}
+
+void TDmConexao::ReportarErroGravacao(const std::string& mensagem, TReconcileAction& action)
+{
+    MostrarMensagem(TITULO_ERRO,
+                    "Atenção: o Registro não pode ser gravado! Mensagem: \r" + mensagem + "\r" + "Operação Cancelada. ",
+                    TipoIcone::Erro, BotoesMensagem::Ok);
+    action = raCancel;
+}
