@@ -107,6 +107,17 @@ struct TRecepcao {
     }
 };
 
+// The settings of the client as Connect found them; the session keeps them to its end.
+struct TConfiguracao {
+    std::string host;
+    int porta = 21;
+    std::string usuario;
+    std::string senha;
+    bool passivo = true;
+    long tempoConexaoMs = 0;
+    long silencioS = 0;  // seconds without a byte while a reply or data is awaited
+};
+
 // One easy handle and the multi handle that runs it. The multi handle keeps curl's cache of
 // connections: as long as it lives, the control connection opened by Connect stays open and every
 // later operation with the same host, port and login travels on it. Between operations the easy
@@ -116,6 +127,7 @@ struct TSessao {
     CURL* curl = nullptr;
     bool anexado = false;
     bool conectado = false;
+    TConfiguracao configuracao;
     char erro[CURL_ERROR_SIZE] = {};
     TRecepcao recepcao;
 
@@ -140,7 +152,7 @@ struct TSessao {
 
     // Runs one request on the path (relative to the login folder): without body (login only, or
     // SIZE), or with the body written to the descriptor.
-    CURLcode Executar(const TClienteFTP& ftp, const std::string& caminho, bool semCorpo, int destino)
+    CURLcode Executar(const TConfiguracao& ftp, const std::string& caminho, bool semCorpo, int destino)
     {
         if (!multi)
             multi = curl_multi_init();
@@ -153,20 +165,20 @@ struct TSessao {
         anexado = false;
         CURL* h = curl;
 
-        std::string host = ftp.Host.find(':') != std::string::npos ? "[" + ftp.Host + "]" : ftp.Host;
-        std::string url = "ftp://" + host + ":" + std::to_string(ftp.Port) + "/" + EscaparCaminho(caminho);
+        std::string host = ftp.host.find(':') != std::string::npos ? "[" + ftp.host + "]" : ftp.host;
+        std::string url = "ftp://" + host + ":" + std::to_string(ftp.porta) + "/" + EscaparCaminho(caminho);
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_USERNAME, ftp.Username.empty() ? nullptr : ftp.Username.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, ftp.Username.empty() ? nullptr : ftp.Password.c_str());
-        curl_easy_setopt(h, CURLOPT_FTPPORT, ftp.Passive ? nullptr : "-");
+        curl_easy_setopt(h, CURLOPT_USERNAME, ftp.usuario.empty() ? nullptr : ftp.usuario.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, ftp.usuario.empty() ? nullptr : ftp.senha.c_str());
+        curl_easy_setopt(h, CURLOPT_FTPPORT, ftp.passivo ? nullptr : "-");
         curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ftp.ConnectTimeout));
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ftp.tempoConexaoMs);
         curl_easy_setopt(h, CURLOPT_NOBODY, semCorpo ? 1L : 0L);
 
         // Dead peer: keep-alive probes, and a limit on silence while a reply or data is awaited.
-        long silencio = ftp.ReadTimeout > 0 ? (ftp.ReadTimeout + 999) / 1000 : ftp.LimiteInatividade;
+        long silencio = ftp.silencioS;
         curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
         curl_easy_setopt(h, CURLOPT_TCP_KEEPIDLE, kKeepAliveOcioso);
         curl_easy_setopt(h, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalo);
@@ -261,9 +273,16 @@ TClienteFTP::~TClienteFTP()
 void TClienteFTP::Connect()
 {
     Disconnect();
+    F->configuracao = {Host,
+                       Port,
+                       Username,
+                       Password,
+                       Passive,
+                       static_cast<long>(ConnectTimeout),
+                       ReadTimeout > 0 ? (ReadTimeout + 999) / 1000 : static_cast<long>(LimiteInatividade)};
     // A request without body on the login folder: connection, login and nothing else. A connect-only
     // request would log in too, but its connection would not serve the requests that follow.
-    CURLcode r = F->Executar(*this, "", true, -1);
+    CURLcode r = F->Executar(F->configuracao, "", true, -1);
     if (r != CURLE_OK) {
         F->Fechar();
         F->Falhar(r);
@@ -294,7 +313,7 @@ void TClienteFTP::Disconnect()
 std::int64_t TClienteFTP::Size(const std::string& nomeRemoto)
 {
     F->ExigirSessao();
-    CURLcode r = F->Executar(*this, nomeRemoto, true, -1);
+    CURLcode r = F->Executar(F->configuracao, nomeRemoto, true, -1);
     if (r == CURLE_REMOTE_FILE_NOT_FOUND)
         return -1;
     if (r != CURLE_OK)
@@ -323,7 +342,7 @@ void TClienteFTP::Get(const std::string& nomeRemoto, const std::string& caminhoL
     if (::stat(caminhoLocal.c_str(), &atual) == 0)
         ::fchmod(temporario.fd, atual.st_mode & 07777);
 
-    CURLcode r = F->Executar(*this, nomeRemoto, false, temporario.fd);
+    CURLcode r = F->Executar(F->configuracao, nomeRemoto, false, temporario.fd);
     if (r == CURLE_WRITE_ERROR && F->recepcao.erroEscrita != 0)
         throw EInOutError(FalhaDeGravacao(caminhoLocal, F->recepcao.erroEscrita));
     if (r != CURLE_OK)

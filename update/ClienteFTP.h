@@ -21,7 +21,7 @@ public:
     TClienteFTP(const TClienteFTP&) = delete;
     TClienteFTP& operator=(const TClienteFTP&) = delete;
 
-    // Settings; they take effect at the next Connect.
+    // Settings, read by Connect; the session it opens keeps them until Disconnect.
     std::string Host;
     int Port = 21;
     std::string Username;  // empty: anonymous login

@@ -169,6 +169,11 @@ struct FalhaDeTransferencia {
     int limiteInatividade;
 };
 
+void PrintTo(const FalhaDeTransferencia& caso, std::ostream* saida)
+{
+    *saida << caso.arquivo << " (ReadTimeout " << caso.readTimeout << ")";
+}
+
 class ClienteFTPFalha : public ::testing::TestWithParam<FalhaDeTransferencia> {};
 
 // A broken transfer fails with the transport's reason, keeps the file that was on disk, leaves no
