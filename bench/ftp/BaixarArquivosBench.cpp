@@ -1,8 +1,9 @@
 // Fetches 50 files of 1 MB from a pyftpdlib server on 127.0.0.1 with TClienteFTP (connect, 50
 // downloads on the one connection, disconnect) and with the curl command line, in the same run and
-// from the same server. curl runs twice: one process for the 50 URLs on one connection (as we do),
-// and one process per file (a new connection each). At the end it prints our throughput as a ratio
-// of each; the target is at least 0.90 of curl's.
+// from the same server, in passive mode (the system's) and in active mode. curl runs as one process
+// for the 50 URLs on one connection (as we do) and, in passive mode, also as one process per file
+// (a new connection each). At the end it prints our throughput as a ratio of curl's in the same
+// mode; the target is at least 0.90.
 #include "update/ClienteFTP.h"
 
 #include "ServidorFTP.h"
@@ -69,6 +70,7 @@ void BM_BaixarComClienteFTP(benchmark::State& state)
     auto& ambiente = Ambiente();
     for (auto _ : state) {
         TClienteFTP ftp;
+        ftp.Passive = state.range(0) != 0;
         ftp.Host = "127.0.0.1";
         ftp.Port = ambiente.servidor.Porta();
         ftp.Username = TServidorFTP::kUsuario;
@@ -97,12 +99,16 @@ bool RodarCurl(const std::vector<std::string>& args)
 }
 
 // Arguments of curl for the files [primeiro, ultimo].
-std::vector<std::string> ArgumentosCurl(int primeiro, int ultimo)
+std::vector<std::string> ArgumentosCurl(bool passivo, int primeiro, int ultimo)
 {
     auto& ambiente = Ambiente();
     std::string base = "ftp://127.0.0.1:" + std::to_string(ambiente.servidor.Porta()) + "/";
     std::vector<std::string> args = {"curl", "-s", "-S", "--user",
                                      std::string(TServidorFTP::kUsuario) + ":" + TServidorFTP::kSenha};
+    if (!passivo) {
+        args.push_back("--ftp-port");
+        args.push_back("-");
+    }
     for (int i = primeiro; i <= ultimo; ++i) {
         args.push_back(base + NomeArquivo(i));
         args.push_back("-o");
@@ -113,13 +119,14 @@ std::vector<std::string> ArgumentosCurl(int primeiro, int ultimo)
 
 void BM_BaixarComCurl(benchmark::State& state)
 {
-    const bool umProcessoPorArquivo = state.range(0) != 0;
+    const bool passivo = state.range(0) != 0;
+    const bool umProcessoPorArquivo = state.range(1) != 0;
     std::vector<std::vector<std::string>> chamadas;
     if (umProcessoPorArquivo) {
         for (int i = 1; i <= kArquivos; ++i)
-            chamadas.push_back(ArgumentosCurl(i, i));
+            chamadas.push_back(ArgumentosCurl(passivo, i, i));
     } else {
-        chamadas.push_back(ArgumentosCurl(1, kArquivos));
+        chamadas.push_back(ArgumentosCurl(passivo, 1, kArquivos));
     }
     for (auto _ : state) {
         for (const auto& args : chamadas) {
@@ -134,8 +141,21 @@ void BM_BaixarComCurl(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kArquivos * static_cast<int64_t>(kTamanho));
 }
 
-BENCHMARK(BM_BaixarComClienteFTP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_BaixarComCurl)->ArgName("um_processo_por_arquivo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_BaixarComClienteFTP)
+    ->ArgName("passivo")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+BENCHMARK(BM_BaixarComCurl)
+    ->ArgNames({"passivo", "um_processo_por_arquivo"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 // Keeps the time of each run, to print the ratio once both have run.
 class TRelator : public benchmark::ConsoleReporter {
@@ -146,7 +166,7 @@ public:
     {
         for (const auto& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                tempos[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = run.GetAdjustedRealTime();
+                tempos[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -162,15 +182,17 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&relator);
     benchmark::Shutdown();
 
-    auto nosso = relator.tempos.find("BM_BaixarComClienteFTP");
-    if (nosso == relator.tempos.end())
-        return 0;
-    for (const auto& [nome, tempo] : relator.tempos) {
-        if (nome == nosso->first)
+    for (const char* modo : {"passivo:1", "passivo:0"}) {
+        auto nosso = relator.tempos.find(std::string("BM_BaixarComClienteFTP/") + modo);
+        if (nosso == relator.tempos.end())
             continue;
-        double razao = tempo / nosso->second;
-        std::printf("TClienteFTP / %s (vazao): %.3f (meta: pelo menos %.2f) %s\n", nome.c_str(), razao, kMeta,
-                    razao >= kMeta ? "atingida" : "NAO atingida");
+        for (const auto& [nome, tempo] : relator.tempos) {
+            if (nome.rfind(std::string("BM_BaixarComCurl/") + modo, 0) != 0)
+                continue;
+            double razao = tempo / nosso->second;
+            std::printf("%s / %s (vazao): %.3f (meta: pelo menos %.2f) %s\n", nosso->first.c_str(), nome.c_str(), razao,
+                        kMeta, razao >= kMeta ? "atingida" : "NAO atingida");
+        }
     }
     return 0;
 }
