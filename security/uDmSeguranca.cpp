@@ -1,0 +1,182 @@
+#include "security/uDmSeguranca.h"
+
+#include "database/uDmConexao.h"
+#include "platform/Excecoes.h"
+#include "platform/Mensagens.h"
+#include "startup/Lib_Variaveis.h"
+#include "workstation/Lib_Geral.h"
+
+TDmSeguranca* DmSeguranca = nullptr;
+
+namespace {
+
+constexpr const char* SQL_STATUS = "SELECT * FROM COD_STATUS WHERE SIGLA_STATUS = :SIGLA_STATUS";
+
+constexpr const char* SQL_PLATAFORMA =
+    "SELECT * FROM SYS_PLATAFORMA WHERE IDENTIFICACAO_PLATAFORMA = :IDENTIFICACAO_PLATAFORMA";
+
+constexpr const char* SQL_ENTIDADE =
+    "SELECT DISTINCT B.ID_SYS_BANCO, B.NOME_ARQUIVO_BANCO_DADOS, P.ID_COD_PESSOA, P.NOME_PESSOA,\n"
+    "       R.CAMINHO_ROOT, C.CAMINHO_RELATIVO, PJ.CNPJ\n"
+    "FROM COD_PESSOA P\n"
+    "INNER JOIN COD_PESSOA_JURIDICA PJ ON PJ.ID_COD_PESSOA = P.ID_COD_PESSOA\n"
+    "INNER JOIN SYS_BANCO B ON B.ID_COD_PESSOA_JURIDICA = PJ.ID_COD_PESSOA_JURIDICA\n"
+    "INNER JOIN SYS_CAMINHO_BANCO C ON C.ID_SYS_CAMINHO_BANCO = B.ID_SYS_CAMINHO_BANCO\n"
+    "INNER JOIN SYS_CAMINHO_ROOT R ON R.ID_SYS_CAMINHO_ROOT = C.ID_SYS_CAMINHO_ROOT";
+
+constexpr const char* SQL_DOMINIO_MODULO =
+    "SELECT DISTINCT SDG.ID_SYS_MODULO, DMN.ID_SYS_DOMINIO, DMN.NOME_DOMINIO, M.IDENTIFICACAO_MODULO,\n"
+    "       MA.NOME_ARQUIVO_APLICACAO\n"
+    "FROM SYS_DOMINIO DMN, SYS_MODULO M, SYS_DOMINIO_GRUPO SDG, SYS_DOMINIO_GRUPO_USUARIO DGU,\n"
+    "     SYS_MODULO_ARQUIVO MA, SYS_MODULO_PLATAFORMA MP\n"
+    "WHERE DMN.ID_SYS_DOMINIO = SDG.ID_SYS_DOMINIO\n"
+    "  AND SDG.ID_SYS_MODULO = M.ID_SYS_MODULO\n"
+    "  AND SDG.ID_SYS_DOMINIO_GRUPO = DGU.ID_SYS_DOMINIO_GRUPO\n"
+    "  AND MP.ID_SYS_MODULO = M.ID_SYS_MODULO\n"
+    "  AND MP.ID_SYS_MODULO_PLATAFORMA = MA.ID_SYS_MODULO_PLATAFORMA\n"
+    "  AND MP.ID_SYS_PLATAFORMA = 1\n"
+    "  AND DGU.ID_SYS_USUARIO_SISTEMA = :ID_SYS_USUARIO_SISTEMA\n"
+    "ORDER BY DMN.NOME_DOMINIO";
+
+constexpr const char* PARAMETROS_LOG_ABERTURA[] = {
+    "ENDERECO_IP", "MAC_ADRESS", "NOME_HOST",    "NOME_COMPUTADOR", "USUARIO_LOGADO",
+    "SERIAL_HD",   "EXECUTAVEL", "MENSAGEM_LOG", "FORA_ATIVADOR",   "DATA_HORA",
+};
+
+// Every value travels as text; the server reads the date and time from its text ("yyyy-mm-dd  hh:nn:ss").
+constexpr const char* SQL_LOG_ABERTURA =
+    "INSERT INTO SYS_LOG_ABERTURA (ENDERECO_IP, MAC_ADRESS, NOME_HOST, NOME_COMPUTADOR, USUARIO_LOGADO,\n"
+    "  SERIAL_HD, EXECUTAVEL, MENSAGEM_LOG, FORA_ATIVADOR, DATA_HORA)\n"
+    "VALUES (:ENDERECO_IP, :MAC_ADRESS, :NOME_HOST, :NOME_COMPUTADOR, :USUARIO_LOGADO,\n"
+    "  :SERIAL_HD, :EXECUTAVEL, :MENSAGEM_LOG, :FORA_ATIVADOR, CAST(:DATA_HORA AS VARCHAR(32)))";
+
+TDmConexao& Conexao()
+{
+    if (!DmConexao)
+        throw Exception("O módulo de dados de conexão não foi criado.");
+    return *DmConexao;
+}
+
+void PrepararConsulta(TSQLQuery& qry, const char* nome, const char* sql)
+{
+    qry.Name = nome;
+    qry.SQLConnection = &Conexao().SqlCon;
+    qry.SQL.SetText(sql);
+}
+
+void PreencherAuditoria(TDataSet& dataSet, const char* campoEndereco, const char* campoData, const char* campoUsuario)
+{
+    dataSet.FieldByName(campoEndereco).SetAsString(std::to_string(EnderecoIPNumero()));
+    dataSet.FieldByName(campoData).SetAsDateTime(Conexao().DataHoraServidor());
+    dataSet.FieldByName(campoUsuario).SetAsInteger(IdUsuarioAtual);
+}
+
+}  // namespace
+
+TDmSeguranca::TDmSeguranca(TApplication* /*owner*/)
+{
+    PrepararConsulta(qryStatus, "qryStatus", SQL_STATUS);
+    qryStatus.ParamByName("SIGLA_STATUS").tipo = TipoCampo::Texto;
+    qryStatus.CreateField("ID_COD_STATUS", TipoCampo::Inteiro);
+    qryStatus.CreateField("NOME_STATUS", TipoCampo::Texto, 16);
+    qryStatus.CreateField("SIGLA_STATUS", TipoCampo::Texto, 1);
+
+    PrepararConsulta(qryPlataforma, "qryPlataforma", SQL_PLATAFORMA);
+    qryPlataforma.ParamByName("IDENTIFICACAO_PLATAFORMA").tipo = TipoCampo::Texto;
+    qryPlataforma.CreateField("ID_SYS_PLATAFORMA", TipoCampo::Inteiro);
+    qryPlataforma.CreateField("NOME_PLATAFORMA", TipoCampo::Texto, 32);
+    qryPlataforma.CreateField("IDENTIFICACAO_PLATAFORMA", TipoCampo::Texto, 5);
+
+    PrepararConsulta(qryEntidade, "qryEntidade", SQL_ENTIDADE);
+    dspEntidade.Name = "dspEntidade";
+    dspEntidade.DataSet = &qryEntidade;
+    cdsEntidade.Name = "cdsEntidade";
+    cdsEntidade.SetProvider(&dspEntidade);
+
+    PrepararConsulta(qryDomMod, "qryDomMod", SQL_DOMINIO_MODULO);
+    qryDomMod.ParamByName("ID_SYS_USUARIO_SISTEMA").tipo = TipoCampo::Inteiro;
+    dspDomMod.Name = "dspDomMod";
+    dspDomMod.DataSet = &qryDomMod;
+    cdsDomMod.Name = "cdsDomMod";
+    cdsDomMod.SetProvider(&dspDomMod);
+    cdsDomMod.Params.CreateParam("ID_SYS_USUARIO_SISTEMA", TipoCampo::Inteiro);
+
+    PrepararConsulta(qryInsSisLogAber, "qryInsSisLogAber", SQL_LOG_ABERTURA);
+    for (const char* nome : PARAMETROS_LOG_ABERTURA)
+        qryInsSisLogAber.ParamByName(nome).tipo = TipoCampo::Texto;
+}
+
+int TDmSeguranca::IdStatusPorSigla(const std::string& sigla)
+{
+    qryStatus.Close();
+    qryStatus.ParamByName("SIGLA_STATUS").valor = TValor(sigla);
+    qryStatus.Open();
+    const int id = qryStatus.IsEmpty() ? 0 : qryStatus.FieldByName("ID_COD_STATUS").AsInteger();
+    qryStatus.Close();
+    return id;
+}
+
+int TDmSeguranca::IdPlataforma(const std::string& identificacao)
+{
+    qryPlataforma.Close();
+    qryPlataforma.ParamByName("IDENTIFICACAO_PLATAFORMA").valor = TValor(identificacao);
+    qryPlataforma.Open();
+    return qryPlataforma.IsEmpty() ? 0 : qryPlataforma.FieldByName("ID_SYS_PLATAFORMA").AsInteger();
+}
+
+void TDmSeguranca::PreencherAuditoriaInclusao(TDataSet& dataSet)
+{
+    PreencherAuditoria(dataSet, "ENDERECO_IP_CADASTRO", "DATA_CADASTRO", "ID_SYS_USUARIO_CADASTRO");
+}
+
+void TDmSeguranca::PreencherAuditoriaAlteracao(TDataSet& dataSet)
+{
+    PreencherAuditoria(dataSet, "ENDERECO_IP_ULTIMA_ATUALIZACAO", "DATA_ULTIMA_ATUALIZACAO",
+                       "ID_SYS_USUARIO_ATUALIZACAO");
+}
+
+void TDmSeguranca::MarcarExclusao(TDataSet& dataSet)
+{
+    dataSet.Edit();
+    dataSet.FieldByName("ENDERECO_IP_CADASTRO").SetAsString(MARCA_EXCLUSAO);
+    dataSet.Post();
+}
+
+void TDmSeguranca::RegistrarLogDML(const std::string& /*tabela*/, int /*tipoAtualizacao*/, int /*operacaoPendente*/,
+                                   TDataSet* /*dataSet*/)
+{
+}
+
+bool TDmSeguranca::VerificarExpiracaoSenha(int idUsuario)
+{
+    const TValor expiracao = Conexao().BuscarCampo("SYS_EXPIRACAO_SENHA", "DATA_EXPIRACAO",
+                                                   "ID_SYS_USUARIO_SISTEMA = " + std::to_string(idUsuario));
+    if (expiracao.IsNull())
+        return true;
+    const int hoje = DiasInteiros(Conexao().DataHoraServidor());
+    const int ultimoDia = DiasInteiros(expiracao.AsDateTime());
+    if (hoje > ultimoDia)
+        return false;
+    const int dias = ultimoDia - hoje;
+    if (dias <= DIAS_AVISO_EXPIRACAO)
+        MostrarMensagem("Informação",
+                        dias == 0 ? std::string("Sua Senha expira hoje!")
+                                  : "Sua Senha expira em " + std::to_string(dias) + " dia(s).",
+                        TipoIcone::Informacao, BotoesMensagem::Ok);
+    return true;
+}
+
+std::string TDmSeguranca::NomeArquivoModulo(int idModulo)
+{
+    const int plataforma = IdPlataforma("DEL");
+    TDmConexao& conexao = Conexao();
+    conexao.ExecutarSQL("SELECT MA.NOME_ARQUIVO_APLICACAO FROM SYS_MODULO_PLATAFORMA MP, SYS_MODULO_ARQUIVO MA "
+                        "WHERE MP.ID_SYS_MODULO_PLATAFORMA = MA.ID_SYS_MODULO_PLATAFORMA AND MP.ID_SYS_PLATAFORMA = " +
+                        std::to_string(plataforma) + " AND MP.ID_SYS_MODULO = " + std::to_string(idModulo) +
+                        " ORDER BY MA.ID_SYS_MODULO_ARQUIVO");
+    TClientDataSet& resultado = conexao.cdsGenerica;
+    const std::string nome =
+        resultado.IsEmpty() ? std::string() : resultado.FieldByName("NOME_ARQUIVO_APLICACAO").AsString();
+    NomeAplicativo.NomeArquivo = nome;
+    return nome;
+}

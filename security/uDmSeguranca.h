@@ -1,0 +1,66 @@
+#pragma once
+// The security data module: the lookups of a status id by its letter and of a platform id by its identification,
+// the audit columns of the registry records, the entity list and the module list of the login window, the access
+// record of a launch, the password expiry and the module file lookup. Every statement runs on the main connection
+// (DmConexao->SqlCon).
+#include <string>
+
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetProvider.h"
+#include "dataset/SQLQuery.h"
+
+class TApplication;
+
+class TDmSeguranca {
+public:
+    // Binds every statement to DmConexao->SqlCon; raises Exception when the connection data module is missing.
+    explicit TDmSeguranca(TApplication* owner = nullptr);
+    TDmSeguranca(const TDmSeguranca&) = delete;
+    TDmSeguranca& operator=(const TDmSeguranca&) = delete;
+
+    // COD_STATUS by SIGLA_STATUS.
+    TSQLQuery qryStatus;
+    // SYS_PLATAFORMA by IDENTIFICACAO_PLATAFORMA.
+    TSQLQuery qryPlataforma;
+    // The entity list: database path parts, person and CNPJ of every entity, in the server's order.
+    TSQLQuery qryEntidade;
+    TDataSetProvider dspEntidade;
+    TClientDataSet cdsEntidade;
+    // The modules a user may open (parameter ID_SYS_USUARIO_SISTEMA), by entry name.
+    TSQLQuery qryDomMod;
+    TDataSetProvider dspDomMod;
+    TClientDataSet cdsDomMod;
+    // Inserts one access record into SYS_LOG_ABERTURA; its ten parameters are texts.
+    TSQLQuery qryInsSisLogAber;
+
+    // ID_COD_STATUS of the letter; 0 when no status has it.
+    int IdStatusPorSigla(const std::string& sigla);
+    // ID_SYS_PLATAFORMA of the identification; 0 when no platform has it.
+    int IdPlataforma(const std::string& identificacao);
+
+    // The creation audit columns of the record being edited or inserted: workstation address as one decimal
+    // number, the server's clock and IdUsuarioAtual. Raises at the first missing field (earlier ones stay set).
+    void PreencherAuditoriaInclusao(TDataSet& dataSet);
+    // The same for the last-change audit columns.
+    void PreencherAuditoriaAlteracao(TDataSet& dataSet);
+
+    // Marks the current record as about to be deleted ("100.000.000.000" as its creation address) and posts it.
+    void MarcarExclusao(TDataSet& dataSet);
+    // Change-log hook called after each record the database accepted; it records nothing.
+    void RegistrarLogDML(const std::string& tabela, int tipoAtualizacao, int operacaoPendente, TDataSet* dataSet);
+
+    // False when the user's password has expired (days counted on the server's date). In the last 10 days before
+    // it expires, shows the information box "Sua Senha expira hoje!" or "Sua Senha expira em N dia(s)." first.
+    bool VerificarExpiracaoSenha(int idUsuario);
+    // The executable file name of a module on the desktop platform ("DEL"), empty when none is registered; also
+    // stored in NomeAplicativo.NomeArquivo. With several files the lowest ID_SYS_MODULO_ARQUIVO comes first.
+    std::string NomeArquivoModulo(int idModulo);
+};
+
+// The program's security data module (owned by whoever created it).
+extern TDmSeguranca* DmSeguranca;
+
+// The warning window of the password expiry, in days.
+inline constexpr int DIAS_AVISO_EXPIRACAO = 10;
+// The creation address that marks a record about to be deleted.
+inline constexpr const char* MARCA_EXCLUSAO = "100.000.000.000";

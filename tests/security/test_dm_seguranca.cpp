@@ -1,0 +1,240 @@
+// The security data module on a real database made from the schema and the demo seed (embedded engine).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "database/uDmConexao.h"
+#include "platform/DataHora.h"
+#include "platform/Excecoes.h"
+#include "platform/MensagensGravadas.h"
+#include "security/uDmSeguranca.h"
+#include "startup/Lib_Variaveis.h"
+#include "support/BancoTeste.h"
+#include "workstation/ServicosEstacao.h"
+
+namespace {
+
+// A workstation whose name resolves to 10.0.0.5.
+class EstacaoDezZeroZeroCinco : public TServicosEstacaoSistema {
+public:
+    std::optional<std::string> NomeHost() const override { return "estacao"; }
+    std::vector<TEnderecoIPv4> ResolverNome(const std::string&) const override { return {{10, 0, 0, 5}}; }
+};
+
+class Seguranca : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!BancoTeste::TemEsquema())
+            GTEST_SKIP() << "db/schema.sql ausente";
+        banco = std::make_unique<BancoTeste>(true);
+        LimparVariaveis();
+        DadosConexao.BancoDados = banco->Caminho();
+        DadosConexao.Usuario = "SYSDBA";
+        DadosConexao.Senha = "masterkey";
+        conexao = std::make_unique<TDmConexao>();
+        ASSERT_TRUE(conexao->SqlCon.Connected());
+        DmConexao = conexao.get();
+        seguranca = std::make_unique<TDmSeguranca>();
+        DmSeguranca = seguranca.get();
+    }
+    void TearDown() override
+    {
+        DmSeguranca = nullptr;
+        seguranca.reset();
+        DmConexao = nullptr;
+        conexao.reset();
+        DefinirRelogio({});
+        DefinirServicosEstacao(nullptr);
+        LimparVariaveis();
+    }
+    void Executar(const std::string& sql) { conexao->SqlCon.Executar(sql, {}); }
+
+    // A client dataset over a statement of the main connection, open.
+    struct Tabela {
+        TSQLQuery qry;
+        TDataSetProvider dsp;
+        TClientDataSet cds;
+        Tabela(TDmConexao& conexao, const std::string& sql)
+        {
+            qry.SQLConnection = &conexao.SqlCon;
+            qry.SQL.SetText(sql);
+            dsp.DataSet = &qry;
+            cds.SetProvider(&dsp);
+            cds.Open();
+        }
+    };
+
+    std::unique_ptr<BancoTeste> banco;
+    std::unique_ptr<TDmConexao> conexao;
+    std::unique_ptr<TDmSeguranca> seguranca;
+    MensagensGravadas caixas;
+};
+
+TEST_F(Seguranca, LooksUpStatusAndPlatformIdsAndGivesZeroForAnUnknownCode)
+{
+    EXPECT_EQ(seguranca->IdStatusPorSigla("A"), 1);
+    EXPECT_EQ(seguranca->IdStatusPorSigla("I"), 2);
+    EXPECT_EQ(seguranca->IdStatusPorSigla("X"), 0);
+    EXPECT_EQ(seguranca->IdPlataforma("DEL"), 1);
+    EXPECT_EQ(seguranca->IdPlataforma("WEB"), 2);
+    EXPECT_EQ(seguranca->IdPlataforma("NADA"), 0);
+}
+
+TEST_F(Seguranca, AuditFillsTakeTheAddressAsOneNumberAndTheServersClock)
+{
+    EstacaoDezZeroZeroCinco estacao;
+    DefinirServicosEstacao(&estacao);
+    DefinirRelogio([] { return EncodeDate(1999, 1, 1); });   // the workstation's clock is far off
+
+    Tabela tabela(*conexao, "SELECT * FROM COD_TIPO_MENSAGEM");
+    tabela.cds.Edit();
+    seguranca->PreencherAuditoriaInclusao(tabela.cds);
+    const TDateTime servidor = conexao->DataHoraServidor();
+    EXPECT_EQ(tabela.cds.FieldByName("ENDERECO_IP_CADASTRO").AsString(), "10000000005");
+    EXPECT_NEAR(tabela.cds.FieldByName("DATA_CADASTRO").AsDateTime().dias, servidor.dias, 60.0 / 86400);
+    EXPECT_EQ(tabela.cds.FieldByName("ID_SYS_USUARIO_CADASTRO").AsInteger(), 0);
+    EXPECT_FALSE(tabela.cds.FieldByName("ID_SYS_USUARIO_CADASTRO").IsNull());
+    // The change columns are the other fill's.
+    EXPECT_EQ(tabela.cds.FieldByName("ENDERECO_IP_ULTIMA_ATUALIZACAO").AsString(), "127000000001");
+
+    seguranca->PreencherAuditoriaAlteracao(tabela.cds);
+    EXPECT_EQ(tabela.cds.FieldByName("ENDERECO_IP_ULTIMA_ATUALIZACAO").AsString(), "10000000005");
+    EXPECT_NEAR(tabela.cds.FieldByName("DATA_ULTIMA_ATUALIZACAO").AsDateTime().dias, servidor.dias, 60.0 / 86400);
+    EXPECT_EQ(tabela.cds.FieldByName("ID_SYS_USUARIO_ATUALIZACAO").AsInteger(), 0);
+    // Nothing is posted by the fills.
+    EXPECT_EQ(tabela.cds.State(), dsEdit);
+}
+
+TEST_F(Seguranca, AuditFillStopsAtTheFirstMissingFieldWithTheEarlierOnesSet)
+{
+    EstacaoDezZeroZeroCinco estacao;
+    DefinirServicosEstacao(&estacao);
+    Tabela tabela(*conexao, "SELECT ID_COD_STATUS, ENDERECO_IP_CADASTRO FROM COD_STATUS");
+    tabela.cds.Edit();
+    EXPECT_THROW(seguranca->PreencherAuditoriaInclusao(tabela.cds), Exception);
+    EXPECT_EQ(tabela.cds.FieldByName("ENDERECO_IP_CADASTRO").AsString(), "10000000005");
+}
+
+TEST_F(Seguranca, PasswordExpiryCountsWholeDaysOnTheServersDate)
+{
+    // The workstation's clock is three days ahead: only the server's date counts.
+    const TDateTime adiantado{conexao->DataHoraServidor().dias + 3};
+    DefinirRelogio([adiantado] { return adiantado; });
+
+    struct Caso {
+        const char* dataExpiracao;  // SQL expression; nullptr: no row
+        bool valida;
+        const char* aviso;          // nullptr: no box
+    };
+    const Caso casos[] = {
+        {nullptr, true, nullptr},
+        {"NULL", true, nullptr},
+        {"CURRENT_DATE", true, "Sua Senha expira hoje!"},
+        {"CURRENT_DATE + 1", true, "Sua Senha expira em 1 dia(s)."},
+        {"CURRENT_DATE + 10", true, "Sua Senha expira em 10 dia(s)."},
+        {"CURRENT_DATE + 11", true, nullptr},
+        {"CURRENT_DATE - 1", false, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.dataExpiracao ? caso.dataExpiracao : "sem linha");
+        Executar("DELETE FROM SYS_EXPIRACAO_SENHA WHERE ID_SYS_USUARIO_SISTEMA = 1");
+        if (caso.dataExpiracao)
+            Executar(std::string("INSERT INTO SYS_EXPIRACAO_SENHA (ID_SYS_USUARIO_SISTEMA, DATA_EXPIRACAO) VALUES (1, ") +
+                     caso.dataExpiracao + ")");
+        caixas.caixas.clear();
+        EXPECT_EQ(seguranca->VerificarExpiracaoSenha(1), caso.valida);
+        if (!caso.aviso) {
+            EXPECT_TRUE(caixas.caixas.empty());
+            continue;
+        }
+        ASSERT_EQ(caixas.caixas.size(), 1u);
+        EXPECT_EQ(caixas.caixas[0].titulo, "Informação");
+        EXPECT_EQ(caixas.caixas[0].texto, caso.aviso);
+        EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Informacao);
+        EXPECT_EQ(caixas.caixas[0].botoes, BotoesMensagem::Ok);
+    }
+}
+
+TEST_F(Seguranca, ModuleFileIsTheDesktopOneAndTheLowestFileIdWins)
+{
+    EXPECT_EQ(seguranca->NomeArquivoModulo(1), "Protocolo.exe");   // not its web file
+    EXPECT_EQ(NomeAplicativo.NomeArquivo, "Protocolo.exe");
+    Executar("INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, NOME_ARQUIVO_APLICACAO) "
+             "VALUES (50, 2, 'Tributos2.exe')");
+    Executar("INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, NOME_ARQUIVO_APLICACAO) "
+             "VALUES (0, 2, 'TributosNovo.exe')");
+    EXPECT_EQ(seguranca->NomeArquivoModulo(2), "TributosNovo.exe");
+    EXPECT_EQ(seguranca->NomeArquivoModulo(999), "");
+    EXPECT_EQ(NomeAplicativo.NomeArquivo, "");
+}
+
+TEST_F(Seguranca, ModuleListOfAUserIsOrderedByEntryName)
+{
+    auto nomes = [&](int usuario) {
+        seguranca->cdsDomMod.Close();
+        seguranca->cdsDomMod.Params.ParamByName("ID_SYS_USUARIO_SISTEMA").valor = TValor(usuario);
+        seguranca->cdsDomMod.Open();
+        std::vector<std::string> r;
+        for (seguranca->cdsDomMod.First(); !seguranca->cdsDomMod.Eof(); seguranca->cdsDomMod.Next())
+            r.push_back(seguranca->cdsDomMod.FieldByName("NOME_DOMINIO").AsString() + "/" +
+                        seguranca->cdsDomMod.FieldByName("IDENTIFICACAO_MODULO").AsString() + "/" +
+                        seguranca->cdsDomMod.FieldByName("NOME_ARQUIVO_APLICACAO").AsString());
+        return r;
+    };
+    EXPECT_EQ(nomes(1), (std::vector<std::string>{"Atualizador de Versões/ATU/Atualizador.exe",
+                                                  "Legislação/LEG/Legislacao.exe", "Protocolo/PRT/Protocolo.exe",
+                                                  "Tributos/TRB/Tributos.exe"}));
+    EXPECT_EQ(nomes(2), (std::vector<std::string>{"Protocolo/PRT/Protocolo.exe", "Tributos/TRB/Tributos.exe"}));
+    EXPECT_TRUE(nomes(99).empty());
+}
+
+TEST_F(Seguranca, EntityListHasEveryEntityWithItsPathParts)
+{
+    seguranca->cdsEntidade.Open();
+    ASSERT_EQ(seguranca->cdsEntidade.RecordCount(), 2);
+    seguranca->cdsEntidade.Last();
+    EXPECT_EQ(seguranca->cdsEntidade.FieldByName("ID_COD_PESSOA").AsInteger(), 2);
+    EXPECT_EQ(seguranca->cdsEntidade.FieldByName("CAMINHO_ROOT").AsString() +
+                  seguranca->cdsEntidade.FieldByName("CAMINHO_RELATIVO").AsString() +
+                  seguranca->cdsEntidade.FieldByName("NOME_ARQUIVO_BANCO_DADOS").AsString(),
+              "127.0.0.1:/srv/firebird/camara/CAMARA.FDB");
+    EXPECT_EQ(seguranca->cdsEntidade.FieldByName("CNPJ").AsString(), "98765432000198");
+}
+
+TEST_F(Seguranca, AccessRecordTakesItsTenTextParameters)
+{
+    const char* valores[][2] = {
+        {"ENDERECO_IP", "10000000005"},      {"MAC_ADRESS", "00-1A-2B-3C-4D-5E"},
+        {"NOME_HOST", "estacao"},            {"NOME_COMPUTADOR", "ESTACAO"},
+        {"USUARIO_LOGADO", "ana |  O'Neil "}, {"SERIAL_HD", "1A2B3C4D"},
+        {"EXECUTAVEL", "\"/opt/a b/Executaveis/Protocolo.exe\""},
+        {"MENSAGEM_LOG", "ATIVADO COM SUCESSO"},
+        {"FORA_ATIVADOR", "N"},              {"DATA_HORA", "2026-12-16  07:05:09"},
+    };
+    seguranca->qryInsSisLogAber.Close();
+    for (const auto& [nome, valor] : valores)
+        seguranca->qryInsSisLogAber.ParamByName(nome).valor = TValor(std::string(valor));
+    seguranca->qryInsSisLogAber.ExecSQL();
+
+    const TResultadoSQL linhas = conexao->SqlCon.Abrir(
+        "SELECT ENDERECO_IP, MAC_ADRESS, NOME_HOST, NOME_COMPUTADOR, USUARIO_LOGADO, SERIAL_HD, EXECUTAVEL, "
+        "MENSAGEM_LOG, FORA_ATIVADOR, DATA_HORA, ID_SYS_LOG_ABERTURA FROM SYS_LOG_ABERTURA",
+        {});
+    ASSERT_EQ(linhas.linhas.size(), 1u);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(linhas.linhas[0][static_cast<std::size_t>(i)].AsString(), valores[i][1]);
+    EXPECT_EQ(FormatarDataHora("yyyy-mm-dd hh:nn:ss", linhas.linhas[0][9].AsDateTime()), "2026-12-16 07:05:09");
+    EXPECT_FALSE(linhas.linhas[0][10].IsNull());   // the key comes from the trigger
+}
+
+TEST_F(Seguranca, DeletionMarkIsPostedOnTheRecord)
+{
+    Tabela tabela(*conexao, "SELECT * FROM COD_TIPO_MENSAGEM");
+    seguranca->MarcarExclusao(tabela.cds);
+    EXPECT_EQ(tabela.cds.State(), dsBrowse);
+    EXPECT_EQ(tabela.cds.FieldByName("ENDERECO_IP_CADASTRO").AsString(), "100.000.000.000");
+    EXPECT_EQ(tabela.cds.ChangeCount(), 1);
+}
+
+}  // namespace
