@@ -43,7 +43,8 @@ std::string EscaparCaminho(const std::string& nome)
         bool livre = std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
         if (livre && c < 0x80) {
             url += static_cast<char>(c);
-        } else {
+        }
+        else {
             url += '%';
             url += hex[c >> 4];
             url += hex[c & 0x0F];
@@ -115,7 +116,7 @@ struct TConfiguracao {
     std::string senha;
     bool passivo = true;
     long tempoConexaoMs = 0;
-    long silencioS = 0;  // seconds without a byte while a reply or data is awaited
+    long silencioS = 0; // seconds without a byte while a reply or data is awaited
 };
 
 // One easy handle and the multi handle that runs it. The multi handle keeps curl's cache of
@@ -256,7 +257,7 @@ struct TArquivoTemporario {
     }
 };
 
-}  // namespace
+} // namespace
 
 struct TClienteFTP::TEstado : TSessao {};
 

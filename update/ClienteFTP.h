@@ -15,7 +15,7 @@
 #include <string>
 
 class TClienteFTP {
-public:
+  public:
     TClienteFTP();
     virtual ~TClienteFTP();
     TClienteFTP(const TClienteFTP&) = delete;
@@ -24,12 +24,12 @@ public:
     // Settings, read by Connect; the session it opens keeps them until Disconnect.
     std::string Host;
     int Port = 21;
-    std::string Username;  // empty: anonymous login
+    std::string Username; // empty: anonymous login
     std::string Password;
     bool Passive = true;
-    int ReadTimeout = 0;          // milliseconds without a byte before a read fails; 0: no read limit
-    int ConnectTimeout = 15000;   // milliseconds for the connection and the login
-    int LimiteInatividade = 60;   // seconds of silence after which, with ReadTimeout 0, the peer is dead
+    int ReadTimeout = 0;        // milliseconds without a byte before a read fails; 0: no read limit
+    int ConnectTimeout = 15000; // milliseconds for the connection and the login
+    int LimiteInatividade = 60; // seconds of silence after which, with ReadTimeout 0, the peer is dead
 
     // Fired at the end of every successful Get, once the local file is in place.
     std::function<void()> OnAfterGet;
@@ -50,7 +50,7 @@ public:
     // file that was there untouched.
     void Get(const std::string& nomeRemoto, const std::string& caminhoLocal);
 
-private:
+  private:
     struct TEstado;
     std::unique_ptr<TEstado> F;
 };

@@ -125,7 +125,8 @@ void BM_BaixarComCurl(benchmark::State& state)
     if (umProcessoPorArquivo) {
         for (int i = 1; i <= kArquivos; ++i)
             chamadas.push_back(ArgumentosCurl(passivo, i, i));
-    } else {
+    }
+    else {
         chamadas.push_back(ArgumentosCurl(passivo, 1, kArquivos));
     }
     for (auto _ : state) {
@@ -159,7 +160,7 @@ BENCHMARK(BM_BaixarComCurl)
 
 // Keeps the time of each run, to print the ratio once both have run.
 class TRelator : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> tempos;
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -171,7 +172,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

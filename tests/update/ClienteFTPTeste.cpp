@@ -45,7 +45,7 @@ long Contar(const std::vector<std::string>& log, const std::string& linha)
 
 // The workstation's folder that receives the downloads.
 class TPastaLocal {
-public:
+  public:
     TPastaLocal()
     {
         std::string modelo = (fs::temp_directory_path() / "ativador-local-XXXXXX").string();
@@ -61,7 +61,7 @@ public:
     fs::path operator/(const std::string& nome) const { return m_caminho / nome; }
     const fs::path& Caminho() const { return m_caminho; }
 
-private:
+  private:
     fs::path m_caminho;
 };
 
@@ -77,7 +77,8 @@ std::string MensagemDe(const std::function<void()>& operacao)
 {
     try {
         operacao();
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         return e.Message();
     }
     return "(nenhum erro)";
@@ -127,8 +128,11 @@ TEST_P(ClienteFTPModo, UmaSoConexaoELoginServemATodosOsComandos)
     EXPECT_EQ(Contar(log, "LOGIN ativador"), 1);
     EXPECT_EQ(Contar(log, "RETR Executaveis/Lib Comum.dll"), 1);
     EXPECT_EQ(Contar(log, "QUIT"), 1);
-    long dadosPassivos = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l == "EPSV" || l == "PASV"; });
-    long dadosAtivos = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("EPRT", 0) == 0 || l.rfind("PORT", 0) == 0; });
+    long dadosPassivos =
+        std::count_if(log.begin(), log.end(), [](const std::string& l) { return l == "EPSV" || l == "PASV"; });
+    long dadosAtivos = std::count_if(log.begin(), log.end(), [](const std::string& l) {
+        return l.rfind("EPRT", 0) == 0 || l.rfind("PORT", 0) == 0;
+    });
     EXPECT_EQ(dadosPassivos > 0, passivo);
     EXPECT_EQ(dadosAtivos > 0, !passivo);
     for (const auto& linha : log)
@@ -144,8 +148,8 @@ TEST(ClienteFTP, SizeSemRespostaDoServidorDaMenosUm)
         bool semSize;
         const char* nome;
     } casos[] = {
-        {false, "nada.exe"},   // file the server does not have: 550
-        {true, "Modulo.exe"},  // server that refuses SIZE: 502
+        {false, "nada.exe"},  // file the server does not have: 550
+        {true, "Modulo.exe"}, // server that refuses SIZE: 502
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -164,7 +168,7 @@ TEST(ClienteFTP, SizeSemRespostaDoServidorDaMenosUm)
 
 struct FalhaDeTransferencia {
     const char* arquivo;
-    const char* motivo;  // the transport's reason, as curl words it
+    const char* motivo; // the transport's reason, as curl words it
     int readTimeout;
     int limiteInatividade;
 };
@@ -221,8 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
         FalhaDeTransferencia{"mudo-Modulo.exe", "Operation too slow", 0, 2},
         // ...or the read time-out, when one is set.
         FalhaDeTransferencia{"mudo-Modulo.exe", "Operation too slow", 1500, 600}),
-    [](const auto& info) { std::string nome(info.param.arquivo);
-        return nome.substr(0, nome.find('-')) + std::to_string(info.index); });
+    [](const auto& info) {
+        std::string nome(info.param.arquivo);
+        return nome.substr(0, nome.find('-')) + std::to_string(info.index);
+    });
 
 TEST(ClienteFTP, LoginRecusadoTrazOTextoDoServidor)
 {
@@ -231,7 +237,8 @@ TEST(ClienteFTP, LoginRecusadoTrazOTextoDoServidor)
     Configurar(ftp, servidor);
     EXPECT_EQ(MensagemDe([&] { ftp.Connect(); }), "O servidor \"FTP\" respondeu: 530 Login recusado: conta bloqueada.");
     EXPECT_FALSE(ftp.Connected());
-    EXPECT_EQ(MensagemDe([&] { ftp.Size("Modulo.exe"); }), "Falha na comunicação com o \"FTP\": não há conexão aberta.");
+    EXPECT_EQ(MensagemDe([&] { ftp.Size("Modulo.exe"); }),
+              "Falha na comunicação com o \"FTP\": não há conexão aberta.");
 }
 
 TEST(ClienteFTP, ArquivoQueOServidorNaoTemNaoDerrubaASessao)
@@ -266,7 +273,8 @@ TEST(ClienteFTP, DestinoQueNaoPodeSerGravado)
     try {
         ftp.Get("Modulo.exe", destino);
         FAIL() << "gravou numa pasta que não existe";
-    } catch (const EInOutError& e) {
+    }
+    catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "Não foi possível gravar o arquivo \"" + destino + "\": No such file or directory");
     }
 }
@@ -288,4 +296,4 @@ TEST(ClienteFTP, ServidorQueSumiuOuNuncaEsteve)
     EXPECT_FALSE(ftp.Connected());
 }
 
-}  // namespace
+} // namespace

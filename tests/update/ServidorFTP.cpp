@@ -1,9 +1,9 @@
 #include "ServidorFTP.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +49,7 @@ std::string LerPrimeiraLinha(int fd, std::chrono::seconds limite)
     return linha;
 }
 
-}  // namespace
+} // namespace
 
 TServidorFTP::TServidorFTP(TOpcoesServidorFTP opcoes)
 {
@@ -59,8 +59,8 @@ TServidorFTP::TServidorFTP(TOpcoesServidorFTP opcoes)
     fs::create_directories(m_pasta);
 
     std::string script = std::string(ATIVADOR_FONTES) + "/tests/update/servidor_ftp_falho.py";
-    std::vector<std::string> args = {"/usr/bin/python3", script, "--pasta", m_pasta, "--log", m_log,
-                                     "--usuario", kUsuario, "--senha", kSenha};
+    std::vector<std::string> args = {"/usr/bin/python3", script,   "--pasta", m_pasta, "--log", m_log,
+                                     "--usuario",        kUsuario, "--senha", kSenha};
     if (opcoes.semSize)
         args.push_back("--sem-size");
     if (opcoes.recusarLogin)

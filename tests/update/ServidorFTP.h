@@ -7,12 +7,12 @@
 #include <vector>
 
 struct TOpcoesServidorFTP {
-    bool semSize = false;       // SIZE refused for every file
-    bool recusarLogin = false;  // every login refused
+    bool semSize = false;      // SIZE refused for every file
+    bool recusarLogin = false; // every login refused
 };
 
 class TServidorFTP {
-public:
+  public:
     static constexpr const char* kUsuario = "ativador";
     static constexpr const char* kSenha = "segredo";
 
@@ -34,7 +34,7 @@ public:
     // Stops the server now, closing every connection.
     void Parar();
 
-private:
+  private:
     std::string m_raiz;
     std::string m_pasta;
     std::string m_log;
