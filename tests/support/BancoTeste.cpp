@@ -92,7 +92,7 @@ std::string BancoTeste::Modelo(bool comDemo)
     if (usarCriador)
         conteudo += LerArquivo(criador) + LerArquivo(fontes / "db" / "schema.sql") +
                     (comDemo ? LerArquivo(fontes / "db" / "demo.sql") : std::string());
-    return ArquivoEmCache(comDemo ? "demo" : "modelo", conteudo, [&](const std::string& provisorio) {
+    return ArquivoEmCache(comDemo ? "demo" : "modelo", conteudo, [&](const std::string& provisorio, const std::string&) {
         if (usarCriador) {
             std::vector<std::string> argumentos = {criador.string(), provisorio};
             if (comDemo)
@@ -107,7 +107,7 @@ std::string BancoTeste::Modelo(bool comDemo)
 }
 
 std::string ArquivoEmCache(const std::string& prefixo, const std::string& chave,
-                           const std::function<void(const std::string&)>& criar)
+                           const std::function<void(const std::string&, const std::string&)>& criar)
 {
     const fs::path pasta = fs::path(ATIVADOR_BINARIOS) / "banco-teste";
     fs::create_directories(pasta);
@@ -120,7 +120,7 @@ std::string ArquivoEmCache(const std::string& prefixo, const std::string& chave,
         return arquivo.string();
     const fs::path provisorio = pasta / (nome + ".novo");
     fs::remove(provisorio);
-    criar(provisorio.string());
+    criar(provisorio.string(), arquivo.string());
     fs::rename(provisorio, arquivo);
     return arquivo.string();
 }

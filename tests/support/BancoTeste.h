@@ -36,10 +36,11 @@ private:
     std::string m_caminho;
 };
 
-// A file kept in the build folder under a name derived from `chave`, made once by `criar` (given the path to
-// write) even when several test programs ask at the same time; returns its path.
+// A file kept in the build folder under a name derived from `chave`, made once by `criar` even when several
+// test programs ask at the same time; returns its path. `criar` writes the file at its first argument, which
+// then takes the final name (its second argument, beside which it may leave companion files).
 std::string ArquivoEmCache(const std::string& prefixo, const std::string& chave,
-                           const std::function<void(const std::string&)>& criar);
+                           const std::function<void(const std::string&, const std::string&)>& criar);
 // Creates an empty WIN1252 dialect-3 database with the embedded engine (isql-fb).
 void CriarBancoVazio(const std::string& caminho);
 // Runs an isql script on a database given by path (embedded) or "host/port:path" with the given credentials.

@@ -20,28 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path RAIZ_FIREBIRD = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
-const fs::path SCRIPT_SEGURANCA = "/usr/share/firebird/3.0/security.sql";
-
-std::string LerArquivo(const fs::path& caminho)
-{
-    std::ifstream f(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-// A fresh security database, made from the installation's script (never a copy of the machine's own,
-// which a running server may hold).
-std::string ModeloSeguranca()
-{
-    return ArquivoEmCache("seguranca", LerArquivo(SCRIPT_SEGURANCA), [](const std::string& provisorio) {
-        const auto criado = RodarProcesso({"isql-fb", "-q", "-b"},
-                                          "CREATE DATABASE '" + provisorio + "' USER 'SYSDBA';\nCOMMIT;\n");
-        const auto r = RodarProcesso({"isql-fb", "-q", "-b", "-user", "SYSDBA", "-i", SCRIPT_SEGURANCA.string(),
-                                      provisorio});
-        if (criado.codigo != 0 || r.codigo != 0)
-            throw std::runtime_error("não foi possível criar o banco de segurança:\n" + criado.saida + r.saida);
-    });
-}
-
 int PortaLivre()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -93,6 +71,29 @@ std::string Aspas(const std::string& texto)
     return r + "'";
 }
 
+const fs::path SCRIPT_SEGURANCA = "/usr/share/firebird/3.0/security.sql";
+
+std::string LerArquivo(const fs::path& caminho)
+{
+    std::ifstream f(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A fresh security database, made from the installation's script (never a copy of the machine's own,
+// which a running server may hold). Users are set on each server's copy, with that server's configuration:
+// an embedded isql without it would change the machine's own security database.
+std::string ModeloSeguranca()
+{
+    return ArquivoEmCache("seguranca", LerArquivo(SCRIPT_SEGURANCA), [](const std::string& provisorio, const std::string&) {
+        const auto criado = RodarProcesso({"isql-fb", "-q", "-b"},
+                                          "CREATE DATABASE '" + provisorio + "' USER 'SYSDBA';\nCOMMIT;\n");
+        const auto r = RodarProcesso({"isql-fb", "-q", "-b", "-user", "SYSDBA", "-i", SCRIPT_SEGURANCA.string(),
+                                      provisorio});
+        if (criado.codigo != 0 || r.codigo != 0)
+            throw std::runtime_error("não foi possível criar o banco de segurança:\n" + criado.saida + r.saida);
+    });
+}
+
 }  // namespace
 
 ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
@@ -119,7 +120,8 @@ ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
     }
     const std::vector<std::string> ambiente = {"FIREBIRD=" + m_raiz};
 
-    // The SYSDBA password goes into the private security database before the server holds it.
+    // The SYSDBA password goes into the private security database before the server holds it; the private
+    // configuration makes it that database's security database.
     m_senhaSysdba = SenhaAleatoria();
     const auto r = RodarProcesso({"isql-fb", "-q", "-b", "-user", "SYSDBA", seguranca.string()},
                                  "CREATE OR ALTER USER SYSDBA PASSWORD " + Aspas(m_senhaSysdba) +
@@ -148,7 +150,7 @@ ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
 
 ServidorFirebird::~ServidorFirebird()
 {
-    EncerrarProcesso(m_pid, 3000);
+    EncerrarProcesso(m_pid, 1000);
 }
 
 std::string ServidorFirebird::Endereco(const std::string& arquivo) const
