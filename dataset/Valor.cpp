@@ -50,15 +50,40 @@ bool LerReal(const std::string& texto, double& valor)
     return true;
 }
 
-// "dd/mm/yyyy", optionally followed by " hh:nn" or " hh:nn:ss".
+// "dd/mm/yyyy" as the workstation writes dates, or "yyyy-mm-dd" as the server does, optionally followed by
+// blanks and "hh:nn", "hh:nn:ss" or "hh:nn:ss.zzz".
 bool LerDataHora(const std::string& texto, TDateTime& valor)
 {
     const std::string limpo = SemBrancos(texto);
-    int dia = 0, mes = 0, ano = 0, hora = 0, minuto = 0, segundo = 0;
-    char resto = 0;
-    int lidos = std::sscanf(limpo.c_str(), "%d/%d/%d %d:%d:%d%c", &dia, &mes, &ano, &hora, &minuto, &segundo, &resto);
-    if (lidos != 3 && lidos != 5 && lidos != 6)
+    int dia = 0, mes = 0, ano = 0, hora = 0, minuto = 0, segundo = 0, milissegundo = 0;
+    int consumidos = 0;
+    if (std::sscanf(limpo.c_str(), "%2d/%2d/%4d%n", &dia, &mes, &ano, &consumidos) != 3 &&
+        std::sscanf(limpo.c_str(), "%4d-%2d-%2d%n", &ano, &mes, &dia, &consumidos) != 3)
         return false;
+    std::string resto = limpo.substr(static_cast<std::size_t>(consumidos));
+    if (!resto.empty()) {
+        if (resto[0] != ' ')
+            return false;
+        resto = SemBrancos(resto);
+        int lidos = 0;
+        char sobra = 0;
+        const int campos =
+            std::sscanf(resto.c_str(), "%2d:%2d%n:%2d%n", &hora, &minuto, &lidos, &segundo, &lidos);
+        if (campos < 2)
+            return false;
+        std::string fracao = resto.substr(static_cast<std::size_t>(lidos));
+        if (!fracao.empty()) {
+            if (campos < 3 || fracao[0] != '.' || fracao.size() < 2 || fracao.size() > 5)
+                return false;
+            for (std::size_t i = 1; i < fracao.size(); ++i)
+                if (fracao[i] < '0' || fracao[i] > '9')
+                    return false;
+            fracao = fracao.substr(1);
+            fracao.resize(3, '0');
+            if (std::sscanf(fracao.c_str(), "%3d%c", &milissegundo, &sobra) != 1)
+                return false;
+        }
+    }
     static const int diasMes[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (ano < 1 || ano > 9999 || mes < 1 || mes > 12 || dia < 1 || dia > diasMes[mes - 1])
         return false;
@@ -74,6 +99,7 @@ bool LerDataHora(const std::string& texto, TDateTime& valor)
     partes.hora = hora;
     partes.minuto = minuto;
     partes.segundo = segundo;
+    partes.milissegundo = milissegundo;
     valor = EncodeDateTime(partes);
     return true;
 }

@@ -18,6 +18,8 @@ TEST(Valor, ConversoesComoOsCamposFazem)
     EXPECT_EQ(TValor(EncodeDate(2009, 3, 7)).AsString(), "07/03/2009");
     EXPECT_EQ(TValor(EncodeDateTime({2009, 3, 7, 13, 5, 9, 0})).AsString(), "07/03/2009 13:05:09");
     EXPECT_EQ(TValor("07/03/2009 13:05").AsDateTime(), EncodeDateTime({2009, 3, 7, 13, 5, 0, 0}));
+    EXPECT_EQ(TValor("2026-12-16  07:05:09").AsDateTime(), EncodeDateTime({2026, 12, 16, 7, 5, 9, 0}));
+    EXPECT_EQ(TValor("2026-12-16 07:05:09.25").AsDateTime(), EncodeDateTime({2026, 12, 16, 7, 5, 9, 250}));
     const TValor nulo;
     EXPECT_EQ(nulo.AsInteger(), 0);
     EXPECT_EQ(nulo.AsString(), "");
@@ -36,6 +38,8 @@ TEST(Valor, TextoQueNaoENumeroRecusadoComMensagem)
         {[] { TValor("3000000000").AsInteger(); }, "'3000000000' não é um valor inteiro válido"},
         {[] { TValor("1,2,3").AsFloat(); }, "'1,2,3' não é um valor numérico válido"},
         {[] { TValor("31/02/2020").AsDateTime(); }, "'31/02/2020' não é uma data e hora válida"},
+        {[] { TValor("2020-01-01x").AsDateTime(); }, "'2020-01-01x' não é uma data e hora válida"},
+        {[] { TValor("01/01/2020 25:00").AsDateTime(); }, "'01/01/2020 25:00' não é uma data e hora válida"},
     };
     for (const auto& caso : casos) {
         try {
