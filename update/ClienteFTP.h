@@ -27,7 +27,7 @@ class TClienteFTP {
     std::string Username; // empty: anonymous login
     std::string Password;
     bool Passive = true;
-    int ReadTimeout = 0;        // milliseconds without a byte before a read fails; 0: no read limit
+    int ReadTimeout = 0;        // milliseconds without a byte before a read fails; 0: only LimiteInatividade
     int ConnectTimeout = 15000; // milliseconds for the connection and the login
     int LimiteInatividade = 60; // seconds of silence after which, with ReadTimeout 0, the peer is dead
 
