@@ -260,6 +260,14 @@ TEST_F(ClientDataSetBanco, RegistroDeAlteracoesAplicadoNaOrdemComValoresComoPara
     EXPECT_EQ(Nomes(), (std::vector<std::string>{"1|Ana", "3|Carla", "4|" + hostil}));
     EXPECT_EQ(Linhas("SELECT IDADE FROM TST_PESSOA WHERE ID = 1"), (std::vector<std::string>{"32"}));
     EXPECT_EQ(Linhas("SELECT OBS FROM TST_PESSOA WHERE ID = 4"), (std::vector<std::string>{"linha 1\nlinha 2 ção"}));
+
+    // The hostile text is now a former value that locates the row.
+    ASSERT_TRUE(cds.Locate("ID", TValor(4)));
+    cds.Edit();
+    cds.FieldByName("IDADE").SetAsInteger(8);
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    EXPECT_EQ(Linhas("SELECT IDADE FROM TST_PESSOA WHERE ID = 4"), (std::vector<std::string>{"8"}));
 }
 
 TEST_F(ClientDataSetBanco, CancelUpdatesDevolveOQueFoiLido)
