@@ -76,8 +76,8 @@ void VersaoDe1000Arquivos(benchmark::State& estado)
 BENCHMARK(VersaoDe1000Arquivos)->Unit(benchmark::kMillisecond);
 
 class Relator : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> tempos;  // real and CPU time
+  public:
+    std::map<std::string, std::pair<double, double>> tempos; // real and CPU time
     void ReportRuns(const std::vector<Run>& execucoes) override
     {
         for (const Run& r : execucoes)
@@ -86,7 +86,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

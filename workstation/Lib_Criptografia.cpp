@@ -27,8 +27,7 @@ struct LiberaContextoDigesto {
 };
 
 // Key material wiped when it leaves scope, on every path out.
-template <std::size_t N>
-struct Segredo {
+template <std::size_t N> struct Segredo {
     std::array<unsigned char, N> bytes{};
     ~Segredo() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
     unsigned char* data() { return bytes.data(); }
@@ -42,8 +41,8 @@ std::vector<unsigned char> DecodificarBase64(const std::string& texto)
     std::vector<unsigned char> bytes(tamanho / 4 * 3);
     if (tamanho == 0)
         return {};
-    const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(texto.data()),
-                                  static_cast<int>(tamanho));
+    const int n =
+        EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(tamanho));
     if (n < 0)
         return {};
     std::size_t util = static_cast<std::size_t>(n);
@@ -53,7 +52,7 @@ std::vector<unsigned char> DecodificarBase64(const std::string& texto)
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 TDigestoMD5 DigestoMD5(const std::string& texto)
 {

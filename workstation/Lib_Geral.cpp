@@ -84,9 +84,15 @@ double StrToFloat(const std::string& texto)
     return valor;
 }
 
-int Digito(char c) { return StrToInt(std::string(1, c)); }
+int Digito(char c)
+{
+    return StrToInt(std::string(1, c));
+}
 
-bool EhBrancoOuControle(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool EhBrancoOuControle(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 std::string Trim(const std::string& texto)
 {
@@ -145,22 +151,22 @@ std::string ErroDoSistema(int codigo)
 }
 
 class Descritor {
-public:
+  public:
     explicit Descritor(int fd) : m_fd(fd) {}
     ~Descritor()
     {
         if (m_fd >= 0)
-            ::close(m_fd);  // also releases the lock
+            ::close(m_fd); // also releases the lock
     }
     Descritor(const Descritor&) = delete;
     Descritor& operator=(const Descritor&) = delete;
     int fd() const { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 
-}  // namespace
+} // namespace
 
 // ---- Workstation identity ----
 
@@ -190,7 +196,10 @@ std::string EnderecoIPTexto(bool pontuado)
     return pontuado ? FormatarIPPontuado(endereco) : FormatarIPDozeDigitos(endereco);
 }
 
-std::int64_t EnderecoIPNumero() { return StrToInt64Def(EnderecoIPTexto(false), 0); }
+std::int64_t EnderecoIPNumero()
+{
+    return StrToInt64Def(EnderecoIPTexto(false), 0);
+}
 
 std::string SerialVolume(const std::string& unidade)
 {
@@ -225,8 +234,8 @@ std::string NomeHostPorIP(const std::string& ipPontuado)
 
 std::string UsuarioLogado()
 {
-    constexpr std::size_t TAMANHO_BUFFER = 21;     // 20 characters and the terminator
-    constexpr int ERRO_BUFFER_INSUFICIENTE = 122;  // the code the system gives for a name that does not fit
+    constexpr std::size_t TAMANHO_BUFFER = 21;    // 20 characters and the terminator
+    constexpr int ERRO_BUFFER_INSUFICIENTE = 122; // the code the system gives for a name that does not fit
     const TNomeUsuario usuario = ServicosEstacao().NomeUsuario();
     if (usuario.codigoErro != 0)
         return std::to_string(usuario.codigoErro);
@@ -237,7 +246,7 @@ std::string UsuarioLogado()
 
 std::string NomeComputador()
 {
-    constexpr std::size_t TAMANHO_BUFFER = 16;  // 15 characters and the terminator
+    constexpr std::size_t TAMANHO_BUFFER = 16; // 15 characters and the terminator
     const std::optional<std::string> nome = ServicosEstacao().NomeHost();
     if (!nome || nome->size() + 1 > TAMANHO_BUFFER)
         return "";
@@ -292,9 +301,9 @@ void SepararVersao(const std::string& texto, double& versao, double& build)
 
 double TamanhoArquivo(const std::string& caminho, int potencia)
 {
-    // Exclusive use is an advisory lock here: a process that holds the file with its own lock (our downloader
-    // and the suite's programs do) is detected; one that merely has it open without a lock, or holds only a
-    // byte-range lock, is not, because this system does not refuse a second opening of a file.
+    // Exclusive use is an advisory whole-file lock here (flock): a process that holds such a lock on the file is
+    // detected. One that merely has the file open, or holds only a byte-range (fcntl) lock, is not: this system
+    // does not refuse a second opening of a file, so a copy still being written by another program goes unseen.
     const Descritor d(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     int erro = 0;

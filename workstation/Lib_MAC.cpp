@@ -20,7 +20,7 @@ bool MesmoNome(const std::string& a, const std::string& b)
     });
 }
 
-}  // namespace
+} // namespace
 
 std::string EnderecoMAC(const std::string& nomeNetBIOS)
 {
@@ -36,7 +36,7 @@ std::string EnderecoMAC(const std::string& nomeNetBIOS)
         throw ENetBIOSError(lista.codigoErro);
     for (const TAdaptadorRede& a : lista.adaptadores) {
         if (std::all_of(a.endereco.begin(), a.endereco.end(), [](unsigned char b) { return b == 0; }))
-            continue;  // no hardware address (the loopback, tunnels)
+            continue; // no hardware address (the loopback, tunnels)
         char texto[18];
         std::snprintf(texto, sizeof texto, "%2.2X-%2.2X-%2.2X-%2.2X-%2.2X-%2.2X", a.endereco[0], a.endereco[1],
                       a.endereco[2], a.endereco[3], a.endereco[4], a.endereco[5]);

@@ -6,11 +6,11 @@
 
 // Failure of the adapter request: "NetBios error\r\nError code " and the request's return code in decimal.
 class ENetBIOSError : public Exception {
-public:
+  public:
     explicit ENetBIOSError(int codigo);
     int Codigo() const { return m_codigo; }
 
-private:
+  private:
     int m_codigo;
 };
 

@@ -8,6 +8,7 @@
 // Name size, value size and type; the name with its terminator, padded to four bytes; then the 52 bytes of the
 // fixed file information: signature, structure version 1.0, file version (two words), product version (two words),
 // flags mask, flags, operating system (unknown), file type 1 (application), subtype, date (two words).
+// clang-format off
 asm(".pushsection .note.ativador.versao,\"a\",@note\n"
     ".balign 4\n"
     ".long 9\n"
@@ -29,3 +30,4 @@ asm(".pushsection .note.ativador.versao,\"a\",@note\n"
     ".long 0\n"
     ".long 0\n"
     ".popsection\n");
+// clang-format on

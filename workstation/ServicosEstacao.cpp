@@ -46,7 +46,7 @@ std::optional<std::uint32_t> SerialDoUUID(const std::string& uuid)
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> TServicosEstacaoSistema::NomeHost() const
 {
@@ -85,8 +85,8 @@ std::optional<std::string> TServicosEstacaoSistema::NomePorEndereco(const TEnder
     sa.sin_family = AF_INET;
     std::memcpy(&sa.sin_addr, endereco.data(), 4);
     char nome[NI_MAXHOST] = {};
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&sa), sizeof sa, nome, sizeof nome, nullptr, 0,
-                      NI_NAMEREQD) != 0)
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&sa), sizeof sa, nome, sizeof nome, nullptr, 0, NI_NAMEREQD) !=
+        0)
         return std::nullopt;
     return std::string(nome);
 }
@@ -153,7 +153,7 @@ TNomeUsuario TServicosEstacaoSistema::NomeUsuario() const
     if (erro != 0)
         usuario.codigoErro = erro;
     else if (!achado)
-        usuario.codigoErro = ENOENT;  // this user has no entry in the user database
+        usuario.codigoErro = ENOENT; // this user has no entry in the user database
     else
         usuario.nome = achado->pw_name;
     return usuario;
@@ -165,4 +165,7 @@ const TServicosEstacaoSistema& ServicosEstacao()
     return g_servicos ? *g_servicos : sistema;
 }
 
-void DefinirServicosEstacao(const TServicosEstacaoSistema* servicos) { g_servicos = servicos; }
+void DefinirServicosEstacao(const TServicosEstacaoSistema* servicos)
+{
+    g_servicos = servicos;
+}

@@ -13,13 +13,13 @@ using TEnderecoIPv4 = std::array<unsigned char, 4>;
 
 struct TAdaptadorRede {
     std::string nome;
-    std::array<unsigned char, 6> endereco{};  // hardware address, all zero when the adapter has none
+    std::array<unsigned char, 6> endereco{}; // hardware address, all zero when the adapter has none
 };
 
 // An answer of the system or the system's error code (0 = success).
 struct TListaAdaptadores {
     int codigoErro = 0;
-    std::vector<TAdaptadorRede> adaptadores;  // in the system's own order
+    std::vector<TAdaptadorRede> adaptadores; // in the system's own order
 };
 
 struct TNomeUsuario {
@@ -28,7 +28,7 @@ struct TNomeUsuario {
 };
 
 class TServicosEstacaoSistema {
-public:
+  public:
     virtual ~TServicosEstacaoSistema() = default;
     // The host's own name; empty when the system does not give it.
     virtual std::optional<std::string> NomeHost() const;

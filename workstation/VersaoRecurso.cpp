@@ -15,17 +15,17 @@ namespace {
 // Where the bytes come from: a buffer, or a file read on demand. Ler gives exactly n bytes at pos, or false when
 // any of them would lie outside the file.
 class Fonte {
-public:
+  public:
     virtual ~Fonte() = default;
     virtual std::uint64_t Tamanho() const = 0;
     virtual bool Ler(std::uint64_t pos, void* destino, std::size_t n) const = 0;
 
-protected:
+  protected:
     bool Cabe(std::uint64_t pos, std::uint64_t n) const { return n <= Tamanho() && pos <= Tamanho() - n; }
 };
 
 class FonteMemoria : public Fonte {
-public:
+  public:
     explicit FonteMemoria(std::span<const unsigned char> dados) : m_dados(dados) {}
     std::uint64_t Tamanho() const override { return m_dados.size(); }
     bool Ler(std::uint64_t pos, void* destino, std::size_t n) const override
@@ -36,14 +36,14 @@ public:
         return true;
     }
 
-private:
+  private:
     std::span<const unsigned char> m_dados;
 };
 
 // The headers and, in small files, everything else lie at the start: one read brings them in, and only what lies
 // beyond is read piece by piece.
 class FonteArquivo : public Fonte {
-public:
+  public:
     static constexpr std::size_t INICIO = 64 * 1024;
 
     FonteArquivo(int fd, std::uint64_t tamanho) : m_fd(fd), m_tamanho(tamanho)
@@ -65,7 +65,7 @@ public:
         return LerDoDisco(pos, destino, n);
     }
 
-private:
+  private:
     bool LerDoDisco(std::uint64_t pos, void* destino, std::size_t n) const
     {
         auto* p = static_cast<unsigned char*>(destino);
@@ -74,7 +74,7 @@ private:
             if (lidos < 0 && errno == EINTR)
                 continue;
             if (lidos <= 0)
-                return false;  // error, or the file shrank under us
+                return false; // error, or the file shrank under us
             p += lidos;
             pos += static_cast<std::uint64_t>(lidos);
             n -= static_cast<std::size_t>(lidos);
@@ -88,7 +88,7 @@ private:
 };
 
 class Descritor {
-public:
+  public:
     explicit Descritor(int fd) : m_fd(fd) {}
     ~Descritor()
     {
@@ -99,7 +99,7 @@ public:
     Descritor& operator=(const Descritor&) = delete;
     int fd() const { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -137,7 +137,10 @@ struct Leitor {
     }
 };
 
-TResultadoVersao Falha(TErroVersao erro) { return {std::nullopt, erro}; }
+TResultadoVersao Falha(TErroVersao erro)
+{
+    return {std::nullopt, erro};
+}
 
 constexpr std::size_t TAMANHO_VERSAO_FIXA = 52;
 
@@ -162,7 +165,7 @@ struct Secao {
 };
 
 class ImagemPE {
-public:
+  public:
     explicit ImagemPE(const Leitor& l) : m_l(l) {}
 
     TResultadoVersao Versao()
@@ -172,7 +175,7 @@ public:
             return Falha(TErroVersao::Corrompido);
         if (!m_l.U32(posPE, assinatura))
             return Falha(TErroVersao::Corrompido);
-        if (assinatura != 0x00004550)  // "PE\0\0"; an MZ file without it is an older format
+        if (assinatura != 0x00004550) // "PE\0\0"; an MZ file without it is an older format
             return Falha(TErroVersao::FormatoDesconhecido);
 
         const std::uint64_t coff = std::uint64_t{posPE} + 4;
@@ -184,9 +187,9 @@ public:
             return Falha(TErroVersao::Corrompido);
         std::uint64_t posQtdDiretorios = 0;
         if (magico == 0x10B)
-            posQtdDiretorios = 92;  // PE32
+            posQtdDiretorios = 92; // PE32
         else if (magico == 0x20B)
-            posQtdDiretorios = 108;  // PE32+
+            posQtdDiretorios = 108; // PE32+
         else
             return Falha(TErroVersao::Corrompido);
 
@@ -248,7 +251,7 @@ public:
         return BlocoVersao(*bloco, tamDados);
     }
 
-private:
+  private:
     // File position of len bytes at a memory address; none when they do not all lie in one section's file data.
     std::optional<std::uint64_t> PosicaoNoArquivo(std::uint32_t rva, std::uint32_t len) const
     {
@@ -323,7 +326,7 @@ private:
         if (nomeadas + numeradas == 0)
             return TErroVersao::SemVersao;
         return m_l.U32(m_baseRecursos + diretorio + 16 + 4, deslocamento) ? TErroVersao::Nenhum
-                                                                           : TErroVersao::Corrompido;
+                                                                          : TErroVersao::Corrompido;
     }
 
     // The root block: length, value length, type, the key "VS_VERSION_INFO" in UTF-16 with its terminator,
@@ -331,7 +334,7 @@ private:
     TResultadoVersao BlocoVersao(std::uint64_t pos, std::uint32_t tamanho) const
     {
         static constexpr char chave[] = "VS_VERSION_INFO";
-        constexpr std::uint64_t posValor = 40;  // 6 + 16 * 2, rounded up to 4
+        constexpr std::uint64_t posValor = 40; // 6 + 16 * 2, rounded up to 4
         std::uint16_t comprimento = 0, comprimentoValor = 0;
         if (tamanho < 6 || !m_l.U16(pos, comprimento) || !m_l.U16(pos + 2, comprimentoValor))
             return Falha(TErroVersao::Corrompido);
@@ -445,7 +448,7 @@ TResultadoVersao VersaoELF(const Fonte& fonte)
             }
             if (!ok)
                 return Falha(TErroVersao::Corrompido);
-            if (tipo == 4) {  // PT_NOTE
+            if (tipo == 4) { // PT_NOTE
                 TResultadoVersao r = NotasELF(l, pos, tam, alin);
                 if (avaliar(r))
                     return r;
@@ -468,7 +471,7 @@ TResultadoVersao VersaoELF(const Fonte& fonte)
             }
             if (!ok)
                 return Falha(TErroVersao::Corrompido);
-            if (tipo == 7) {  // SHT_NOTE
+            if (tipo == 7) { // SHT_NOTE
                 TResultadoVersao r = NotasELF(l, pos, tam, alin);
                 if (avaliar(r))
                     return r;
@@ -494,7 +497,7 @@ TResultadoVersao LerVersao(const Fonte& fonte)
     return Falha(TErroVersao::FormatoDesconhecido);
 }
 
-}  // namespace
+} // namespace
 
 TResultadoVersao LerVersaoRecurso(std::span<const unsigned char> arquivo)
 {

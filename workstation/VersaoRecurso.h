@@ -12,8 +12,8 @@
 
 // The fields of the fixed file information that the system uses.
 struct TInfoVersaoFixa {
-    std::uint32_t FileVersionMS = 0;  // Major (high half) and Minor (low half)
-    std::uint32_t FileVersionLS = 0;  // Release (high half) and Build (low half)
+    std::uint32_t FileVersionMS = 0; // Major (high half) and Minor (low half)
+    std::uint32_t FileVersionLS = 0; // Release (high half) and Build (low half)
     std::uint32_t ProductVersionMS = 0;
     std::uint32_t ProductVersionLS = 0;
     std::uint32_t FileOS = 0;
@@ -47,4 +47,4 @@ TResultadoVersao LerVersaoRecursoArquivo(const std::string& caminho);
 inline constexpr std::uint32_t ASSINATURA_VERSAO_FIXA = 0xFEEF04BD;
 // Name and type of the ELF note that holds it in our own executables.
 inline constexpr char NOME_NOTA_VERSAO[] = "Ativador";
-inline constexpr std::uint32_t TIPO_NOTA_VERSAO = 0x56455253;  // "VERS"
+inline constexpr std::uint32_t TIPO_NOTA_VERSAO = 0x56455253; // "VERS"
