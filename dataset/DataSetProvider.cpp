@@ -46,11 +46,13 @@ bool Blob(TipoCampo tipo)
     return tipo == TipoCampo::Memo || tipo == TipoCampo::Binario;
 }
 
-// The first table after FROM, outside literals, quoted names and comments.
+// The first table after a FROM of the statement itself: outside literals, quoted names, comments and
+// parentheses (EXTRACT(YEAR FROM ...), SUBSTRING(... FROM ...) and sub-selects have their own FROM).
 std::string TabelaDoTexto(const std::string& sql)
 {
     const std::size_t n = sql.size();
     std::size_t i = 0;
+    int parenteses = 0;
     auto pularBrancos = [&] {
         while (i < n && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n'))
             ++i;
@@ -74,7 +76,7 @@ std::string TabelaDoTexto(const std::string& sql)
                 ++j;
             const std::string palavra = sql.substr(i, j - i);
             i = j;
-            if (MesmoNome(palavra, "FROM")) {
+            if (parenteses == 0 && MesmoNome(palavra, "FROM")) {
                 pularBrancos();
                 if (i < n && sql[i] == '"') {
                     const auto fim = sql.find('"', i + 1);
@@ -86,6 +88,10 @@ std::string TabelaDoTexto(const std::string& sql)
                 return sql.substr(i, k - i);
             }
         } else {
+            if (c == '(')
+                ++parenteses;
+            else if (c == ')' && parenteses > 0)
+                --parenteses;
             ++i;
         }
     }

@@ -474,6 +474,20 @@ TEST_F(ClientDataSetBanco, GanchosDoProvedorComTipoDeAtualizacaoETabela)
     EXPECT_EQ(Nomes(), (std::vector<std::string>{"1|Ana B", "3|Carla", "5|Eva"}));
 }
 
+TEST_F(ClientDataSetBanco, TabelaDaConsultaEColunasCalculadasPeloServidorFicamDeFora)
+{
+    qry.SQL.SetText("SELECT ID, NOME, EXTRACT(YEAR FROM NASC) AS ANO, (SELECT COUNT(*) FROM TST_STATUS) AS QTD "
+                    "FROM TST_PESSOA ORDER BY ID");
+    cds.Open();
+    EXPECT_EQ(cds.FieldByName("ANO").AsInteger(), 1990);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Ana C");
+    cds.FieldByName("ANO").SetAsInteger(2000);
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    EXPECT_EQ(Linhas("SELECT NOME, NASC FROM TST_PESSOA WHERE ID = 1"), (std::vector<std::string>{"Ana C|02/01/1990"}));
+}
+
 TEST_F(ClientDataSetBanco, BeforeUpdateRecordMarcaAChaveOuAplicaSozinho)
 {
     // By key only, with the key marked in the hook: a row changed underneath is still found.
