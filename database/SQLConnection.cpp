@@ -254,6 +254,12 @@ public:
             return;
         }
         indicador = 0;
+        if (valor.EhTexto() && tipo != SQL_BLOB) {
+            // A text goes as text and the server converts it to the parameter's type, as it would convert
+            // a literal (dates as "yyyy-mm-dd hh:nn:ss", numbers with "." as the decimal separator).
+            VincularTexto(v, buffer, valor.AsString(), nome);
+            return;
+        }
         auto guardar = [&](const void* dados, std::size_t n, short novoTipo) {
             buffer.assign(static_cast<const char*>(dados), static_cast<const char*>(dados) + n);
             v.sqltype = static_cast<short>(novoTipo | 1);
@@ -283,18 +289,9 @@ public:
             break;
         }
         case SQL_TEXT:
-        case SQL_VARYING: {
-            const std::string texto = valor.AsString();
-            if (texto.size() > 32765)
-                throw Exception("Texto longo demais para o parâmetro '" + nome + "'.");
-            guardar(texto.data(), texto.size(), SQL_TEXT);
-            v.sqllen = static_cast<ISC_SHORT>(texto.size());
-            if (texto.empty()) {
-                buffer.push_back(0);
-                v.sqldata = buffer.data();
-            }
+        case SQL_VARYING:
+            VincularTexto(v, buffer, valor.AsString(), nome);
             break;
-        }
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME:
         case SQL_TIMESTAMP: {
@@ -332,6 +329,20 @@ public:
         default:
             throw Exception("Tipo de dado não suportado no parâmetro '" + nome + "'.");
         }
+    }
+
+    static void VincularTexto(XSQLVAR& v, std::vector<char>& buffer, const std::string& texto, const std::string& nome)
+    {
+        if (texto.size() > 32765)
+            throw Exception("Texto longo demais para o parâmetro '" + nome + "'.");
+        buffer.assign(texto.begin(), texto.end());
+        buffer.push_back(0);
+        // Text parameters other than texts take the connection's character set.
+        if ((v.sqltype & ~1) != SQL_TEXT && (v.sqltype & ~1) != SQL_VARYING)
+            v.sqlsubtype = 0;
+        v.sqltype = SQL_TEXT | 1;
+        v.sqllen = static_cast<ISC_SHORT>(texto.size());
+        v.sqldata = buffer.data();
     }
 
     bool TemCursor() const
@@ -375,7 +386,7 @@ public:
             if (c.tipo == TipoCampo::Texto)
                 c.tamanho = v.sqllen;
             c.escala = v.sqlscale < 0 ? -v.sqlscale : 0;
-            c.anulavel = (v.sqltype & 1) != 0;
+            c.anulavel = m_anulavel[static_cast<std::size_t>(i)];
             colunas.push_back(std::move(c));
         }
         return colunas;
@@ -442,6 +453,10 @@ private:
             total += std::max<std::size_t>(n, 1);
         }
         m_bufSaida.assign(total + 8, 0);
+        // Whether the server says the column accepts null, before every column gets an indicator.
+        m_anulavel.clear();
+        for (int i = 0; i < m_saida->sqld; ++i)
+            m_anulavel.push_back((m_saida->sqlvar[i].sqltype & 1) != 0);
         m_indSaida.assign(static_cast<std::size_t>(m_saida->sqld), 0);
         for (int i = 0; i < m_saida->sqld; ++i) {
             XSQLVAR& v = m_saida->sqlvar[i];
@@ -549,6 +564,7 @@ private:
     PtrXsqlda m_entrada;
     std::vector<char> m_bufSaida;
     std::vector<short> m_indSaida;
+    std::vector<bool> m_anulavel;
     std::vector<std::vector<char>> m_bufEntrada;
     std::vector<short> m_indEntrada;
 };

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(ConexaoEmbarcada, TiposVoltamComoOServidorOsGuardou)
 {
-    con.Executar("CREATE TABLE TIPOS (I INTEGER, S SMALLINT, B BIGINT, N NUMERIC(15,2), N4 NUMERIC(4,1), "
+    con.Executar("CREATE TABLE TIPOS (I INTEGER NOT NULL, S SMALLINT, B BIGINT, N NUMERIC(15,2), N4 NUMERIC(4,1), "
                  "D DOUBLE PRECISION, C CHAR(6), V VARCHAR(40), DT DATE, HR TIME, TS TIMESTAMP, "
                  "M BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE BINARY, NULO INTEGER)",
                  {});
@@ -96,6 +96,19 @@ TEST_F(ConexaoEmbarcada, TiposVoltamComoOServidorOsGuardou)
     EXPECT_EQ(r.colunas[13].nome, "APELIDO");
     EXPECT_EQ(r.colunas[13].coluna, "NULO");
     EXPECT_EQ(r.colunas[13].tabela, "TIPOS");
+    EXPECT_FALSE(r.colunas[0].anulavel);
+    EXPECT_TRUE(r.colunas[1].anulavel);
+
+    // Texts bound to other types are converted by the server, as literals would be.
+    con.Executar("UPDATE TIPOS SET TS = :TS, N = :N, DT = :DT, I = :I",
+                 Parametros({{"TS", "2026-12-16  07:05:09"}, {"N", "12.5"}, {"DT", "29.02.2024"}, {"I", "42"}}));
+    const auto convertida = con.Abrir("SELECT TS, N, DT, I FROM TIPOS", {}).linhas.at(0);
+    EXPECT_EQ(convertida[0].AsString(), "16/12/2026 07:05:09");
+    EXPECT_EQ(convertida[1], TValor(12.5));
+    EXPECT_EQ(convertida[2].AsString(), "29/02/2024");
+    EXPECT_EQ(convertida[3], TValor(42));
+    EXPECT_EQ(MensagemDe([&] { con.Executar("UPDATE TIPOS SET I = :I", Parametros({{"I", "x1"}})); }),
+              "Dynamic SQL Error\nSQL error code = -303\nconversion error from string \"x1\"");
 }
 
 TEST_F(ConexaoEmbarcada, ParametrosPorNomeSoForaDeLiteraisNomesEComentarios)
@@ -198,6 +211,26 @@ TEST(ConexaoServidor, SenhaConfereNoServidor)
     EXPECT_EQ(con.Abrir("SELECT CURRENT_USER FROM RDB$DATABASE", {}).linhas.at(0)[0].AsString(), "OPERADOR");
     // The server lets go of the connection when it ends; the next statement reports the server's error.
     con.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The demo copies of the test fixtures name themselves as the first entity's database, so a test that
+// switches entity stays on its own copy.
+TEST(BancoDemo, CadaCopiaApontaParaSiMesma)
+{
+    if (!BancoTeste::TemEsquema())
+        GTEST_SKIP() << "sem db/schema.sql";
+    BancoTeste a(true), b(true);
+    for (const BancoTeste* banco : {&a, &b}) {
+        TSQLConnection con;
+        con.Params["DATABASE"] = banco->Caminho();
+        const auto r = con.Abrir("SELECT CAMINHO_ROOT FROM SYS_CAMINHO_ROOT WHERE ID_SYS_CAMINHO_ROOT = 1", {});
+        ASSERT_EQ(r.linhas.size(), 1u);
+        EXPECT_EQ(r.linhas[0][0].AsString(), banco->Caminho());
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "database/SQLConnection.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -88,13 +90,13 @@ std::string BancoTeste::Modelo(bool comDemo)
     const fs::path fontes = Fontes();
     const fs::path criador = fontes / "scripts" / "criar-banco";
     const bool usarCriador = TemEsquema() && fs::exists(criador);
-    std::string conteudo;
+    std::string conteudo = "escrita assíncrona\n";
     if (usarCriador)
         conteudo += LerArquivo(criador) + LerArquivo(fontes / "db" / "schema.sql") +
                     (comDemo ? LerArquivo(fontes / "db" / "demo.sql") : std::string());
     return ArquivoEmCache(comDemo ? "demo" : "modelo", conteudo, [&](const std::string& provisorio, const std::string&) {
         if (usarCriador) {
-            std::vector<std::string> argumentos = {criador.string(), provisorio};
+            std::vector<std::string> argumentos = {criador.string(), provisorio, "--escrita-assincrona"};
             if (comDemo)
                 argumentos.push_back("--demo");
             const auto r = RodarProcesso(argumentos);
@@ -129,6 +131,20 @@ BancoTeste::BancoTeste(bool comDemo) : m_pasta("ativador-banco")
 {
     m_caminho = (fs::path(m_pasta.Caminho()) / "teste.fdb").string();
     fs::copy_file(Modelo(comDemo), m_caminho);
+    if (comDemo)
+        ApontarEntidadeDemo(m_caminho, m_caminho);
+}
+
+void ApontarEntidadeDemo(const std::string& arquivo, const std::string& caminhoConexao)
+{
+    if (!BancoTeste::TemEsquema())
+        return;
+    TSQLConnection con;
+    con.Params["DATABASE"] = arquivo;
+    TParams params;
+    params.CreateParam("NOVO").valor = caminhoConexao;
+    params.CreateParam("MODELO").valor = BancoTeste::Modelo(true) + ".novo";
+    con.Executar("UPDATE SYS_CAMINHO_ROOT SET CAMINHO_ROOT = :NOVO WHERE CAMINHO_ROOT = :MODELO", params);
 }
 
 BancoTeste::~BancoTeste() = default;

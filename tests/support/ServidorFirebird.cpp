@@ -162,6 +162,8 @@ std::string ServidorFirebird::NovoBanco(const std::string& nome, bool comDemo)
 {
     const fs::path arquivo = fs::path(m_pasta.Caminho()) / (nome + ".fdb");
     fs::copy_file(BancoTeste::Modelo(comDemo), arquivo);
+    if (comDemo)
+        ApontarEntidadeDemo(arquivo.string(), Endereco(arquivo.string()));
     return Endereco(arquivo.string());
 }
 
