@@ -1,0 +1,112 @@
+#include "login/Figuras.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include "platform/Cp1252.h"
+
+namespace {
+
+const QColor AZUL_ESCURO(22, 62, 120);
+const QColor AZUL(40, 104, 180);
+const QColor AZUL_CLARO(214, 228, 245);
+const QColor VERDE(46, 139, 87);
+const QColor VERMELHO(178, 48, 48);
+
+QPixmap Tela(int largura, int altura)
+{
+    QPixmap figura(largura, altura);
+    figura.fill(Qt::transparent);
+    return figura;
+}
+
+// A rounded button face with its caption, lighter at the top.
+QPixmap Botao(const QColor& cor, const char* legenda)
+{
+    QPixmap figura = Tela(126, 31);
+    QPainter p(&figura);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fundo(0, 0, 0, 31);
+    fundo.setColorAt(0.0, cor.lighter(135));
+    fundo.setColorAt(1.0, cor.darker(115));
+    p.setPen(QPen(cor.darker(150), 1));
+    p.setBrush(fundo);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 125, 30), 6, 6);
+    QFont fonte(QStringLiteral("DejaVu Sans"));
+    fonte.setPixelSize(13);
+    fonte.setBold(true);
+    p.setFont(fonte);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 126, 31), Qt::AlignCenter, ParaQString(legenda));
+    return figura;
+}
+
+}  // namespace
+
+QPixmap FiguraFundo()
+{
+    QPixmap figura = Tela(366, 481);
+    QPainter p(&figura);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fundo(0, 0, 366, 481);
+    fundo.setColorAt(0.0, AZUL);
+    fundo.setColorAt(1.0, AZUL_ESCURO);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fundo);
+    p.drawRoundedRect(QRectF(0, 0, 366, 481), 10, 10);
+    return figura;
+}
+
+QPixmap FiguraLogo()
+{
+    QPixmap figura = Tela(274, 126);
+    QPainter p(&figura);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Emblem: a ring with a switch stroke, the sign of starting something.
+    const QPointF centro(58, 63);
+    QRadialGradient disco(centro, 46);
+    disco.setColorAt(0.0, AZUL_CLARO);
+    disco.setColorAt(1.0, Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(disco);
+    p.drawEllipse(centro, 46, 46);
+    QPen traco(AZUL, 9, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(traco);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(centro.x() - 30, centro.y() - 30, 60, 60), 120 * 16, 300 * 16);
+    p.drawLine(centro + QPointF(0, -36), centro + QPointF(0, -6));
+
+    QFont titulo(QStringLiteral("DejaVu Sans"));
+    titulo.setPixelSize(30);
+    titulo.setBold(true);
+    p.setFont(titulo);
+    p.setPen(AZUL_ESCURO);
+    p.drawText(QRect(114, 30, 160, 40), Qt::AlignLeft | Qt::AlignVCenter, ParaQString("Ativador"));
+    QFont subtitulo(QStringLiteral("DejaVu Sans"));
+    subtitulo.setPixelSize(12);
+    p.setFont(subtitulo);
+    p.setPen(AZUL);
+    p.drawText(QRect(116, 70, 158, 20), Qt::AlignLeft | Qt::AlignVCenter, ParaQString("Gestão Municipal"));
+    p.setPen(QPen(AZUL_CLARO, 2));
+    p.drawLine(QPointF(116, 94), QPointF(262, 94));
+    return figura;
+}
+
+QPixmap FiguraBotaoOk() { return Botao(VERDE, "OK"); }
+
+QPixmap FiguraBotaoSair() { return Botao(VERMELHO, "Sair"); }
+
+QPixmap FiguraFechar()
+{
+    QPixmap figura = Tela(17, 22);
+    QPainter p(&figura);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AZUL_ESCURO, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4, 7), QPointF(13, 16));
+    p.drawLine(QPointF(13, 7), QPointF(4, 16));
+    return figura;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The pictures of the login window, drawn by the program itself: background frame, logo, the OK and exit
+// button faces and the corner close mark. Each comes at the size its control has on the window.
+#include <QPixmap>
+
+// Frame behind the white panel, filling the window but for a thin margin: 366 x 481.
+QPixmap FiguraFundo();
+// Logo of the suite: 274 x 126.
+QPixmap FiguraLogo();
+// Button faces: 126 x 31.
+QPixmap FiguraBotaoOk();
+QPixmap FiguraBotaoSair();
+// Close mark of the upper right corner: 17 x 22.
+QPixmap FiguraFechar();

@@ -1,0 +1,81 @@
+#pragma once
+// The module version check of the login window: compares a module's executable with the version the
+// database registers, fetches it from the suite's FTP server when needed (asks instead at the maker's own
+// installation), and tells whether Ativador itself is outdated.
+#include <functional>
+#include <string>
+
+#include "dataset/Valor.h"
+
+class TClienteFTP;
+class TDmSelGeral;
+
+// ---- Version texts (always with "." as the decimal separator) ----
+
+// A version or build number with five decimals, rounded, and at least `digitosInteiros` digits before the
+// point ("##0.00000" and "0.00000" are 1, "00000.00000" is 5).
+std::string FormatarNumeroVersao(double valor, int digitosInteiros = 1);
+// The registered version in the plain four-number layout: 1.00006 and 0.00123 give 1.6.0.123.
+std::string VersaoRegistradaTexto(double versao, double build);
+// True when the registered version and build write as the file's with five decimals.
+bool VersaoConfere(double versaoRegistrada, double buildRegistrado, double versaoArquivo, double buildArquivo);
+
+// The maker's installation is asked before a module of another version is started.
+std::string MensagemConfirmacaoVersao(const std::string& versaoArquivo, const std::string& versaoRegistrada);
+inline constexpr const char* TITULO_CONFIRMACAO_VERSAO = "Confirmação  para  o  \"ATIVADOR\" : ";
+inline constexpr const char* MENSAGEM_VERSAO_DIFERENTE =
+    "A versão do \"Aplicativo\" está diferente da registrada no \"Banco de Dados\" !\n\r"
+    "Pode ter havido alguma ocorrência incomum no \"Sistema\".\n\r"
+    "Entre em contato com o \"Suporte Técnico\".";
+
+// The box of a failed fetch.
+std::string MensagemErroAtualizacaoModulo(const std::string& nomeArquivo, const std::string& erro);
+inline constexpr const char* TITULO_ERRO_ATUALIZACAO = "Erro na atualização do \"Módulo\" ...";
+inline constexpr const char* MENSAGEM_FTP_NAO_COPIA = "O \"FTP\" não está conseguindo copiar o \"Módulo\".";
+inline constexpr const char* TITULO_SEM_CONEXAO_FTP = "Informação : ";
+inline constexpr const char* MENSAGEM_SEM_CONEXAO_FTP = "Não foi possível a conexão com o \"FTP\" ...";
+
+// Fetch attempts of one file and connection attempts to the server.
+inline constexpr int DOWNLOADS_MODULO = 4;
+inline constexpr int TENTATIVAS_CONEXAO_FTP = 4;
+// Ativador's own registration.
+inline constexpr int ID_MODULO_ATIVADOR = 16;
+
+// The answer of a user who declined to start another version.
+inline constexpr const char* RESPOSTA_NAO = "No";
+
+// One value of the first row of a table (null when there is none), as the connection's query helper gives it.
+using TBuscarCampo = std::function<TValor(const std::string& tabela, const std::string& campo, const std::string& filtro)>;
+
+// The version operations of the login window, on the window's own state: the measured size of the module
+// executable and the FTP client.
+class TVersaoModulo {
+public:
+    TVersaoModulo(TDmSelGeral& dm, TClienteFTP& ftp, double& tamanhoModulo, TBuscarCampo buscarCampo);
+
+    // Makes sure the executable at `caminho` is the registered version of the module. Sets `resposta` to
+    // "No" when the user declined to start another version; raises Exception on a refused version; a
+    // failed fetch ends in EAbort after its own message.
+    void VerificarVersaoModulo(int idModulo, const std::string& caminho, std::string& resposta);
+    // Fetches the file when its size differs from the server's, at least once when forced. On failure
+    // shows its own message and raises EAbort.
+    void BaixarModulo(const std::string& caminho, bool forcado);
+    // Loads the FTP settings into the client and connects it (four attempts); a connection that cannot be
+    // made is reported here and left for the next FTP command to fail.
+    void AbrirSessaoFTP();
+    // True when Ativador's own version or build differs from the registered one.
+    bool AtivadorDesatualizado();
+
+    // Ativador's executable (this program's file unless set).
+    std::string ExecutavelAtivador;
+    // Lets the window process its pending messages before a transfer.
+    std::function<void()> ProcessarMensagens;
+
+private:
+    void LerRegistrada(int idModulo, double& versao, double& build);
+
+    TDmSelGeral& m_dm;
+    TClienteFTP& IdFTP;
+    double& FTamanhoModulo;
+    TBuscarCampo m_buscarCampo;
+};

@@ -1,0 +1,765 @@
+#include "login/ufrmAtvPrincipal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+
+#include "database/uDmConexao.h"
+#include "dataset/ClientDataSet.h"
+#include "login/Figuras.h"
+#include "platform/Aplicacao.h"
+#include "platform/Cp1252.h"
+#include "platform/Cursor.h"
+#include "platform/Excecoes.h"
+#include "platform/Processos.h"
+#include "security/uDmSeguranca.h"
+#include "startup/Lib_Variaveis.h"
+#include "workstation/Lib_Criptografia.h"
+#include "workstation/Lib_Geral.h"
+
+TfrmAtvPrincipal* frmAtvPrincipal = nullptr;
+
+namespace {
+
+// Leading and trailing blanks and control characters removed.
+std::string Aparar(const std::string& texto)
+{
+    std::size_t inicio = 0, fim = texto.size();
+    while (inicio < fim && static_cast<unsigned char>(texto[inicio]) <= ' ')
+        ++inicio;
+    while (fim > inicio && static_cast<unsigned char>(texto[fim - 1]) <= ' ')
+        --fim;
+    return texto.substr(inicio, fim - inicio);
+}
+
+// Lower case of the letters A to Z only; every other byte stays.
+std::string MinusculasAscii(std::string texto)
+{
+    for (char& c : texto)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return texto;
+}
+
+// A typed value as an SQL string literal: in single quotes, each inner single quote doubled.
+std::string LiteralSQL(const std::string& texto)
+{
+    std::string r = "'";
+    for (char c : texto) {
+        if (c == '\'')
+            r += '\'';
+        r += c;
+    }
+    return r + "'";
+}
+
+bool EhEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
+
+// The running executable, as the file layer names it.
+std::string CaminhoExecutavel()
+{
+    return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
+QFont FonteRotulo()
+{
+    QFont fonte(QStringLiteral("DejaVu Sans"));
+    fonte.setPixelSize(12);
+    fonte.setBold(true);
+    return fonte;
+}
+
+const char* const FOCO_CAMPO = "QLineEdit { border: 1px solid #8ca6c8; border-radius: 3px; padding: 1px 4px; }"
+                               "QLineEdit:focus { border: 1px solid #2868b4; }";
+
+}  // namespace
+
+// ---------------------------------------------------------------- TDataSource
+
+TDataSource::TDataSource(TDataSet& dataSet) : m_dataSet(dataSet)
+{
+    m_afterOpenAnterior = m_dataSet.AfterOpen;
+    m_afterCloseAnterior = m_dataSet.AfterClose;
+    m_dataSet.AfterOpen = [this](TDataSet& ds) {
+        if (m_afterOpenAnterior)
+            m_afterOpenAnterior(ds);
+        if (OnDataChange)
+            OnDataChange();
+    };
+    m_dataSet.AfterClose = [this](TDataSet& ds) {
+        if (m_afterCloseAnterior)
+            m_afterCloseAnterior(ds);
+        if (OnDataChange)
+            OnDataChange();
+    };
+}
+
+TDataSource::~TDataSource()
+{
+    m_dataSet.AfterOpen = m_afterOpenAnterior;
+    m_dataSet.AfterClose = m_afterCloseAnterior;
+}
+
+// ---------------------------------------------------------------- the window
+
+TfrmAtvPrincipal::TfrmAtvPrincipal(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    if (!DmConexao || !DmSeguranca)
+        throw Exception("A janela de acesso precisa dos módulos de dados de conexão e de segurança.");
+    setObjectName(QStringLiteral("frmAtvPrincipal"));
+    setWindowTitle(ParaQString("Ativador"));
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::Window, Qt::white);
+    setPalette(paleta);
+    setAutoFillBackground(true);
+    resize(366, 461);
+
+    MontarControles();
+
+    DsUnidades = std::make_unique<TDataSource>(DmSeguranca->cdsDomMod);
+    DsUnidades->OnDataChange = [this] { AtualizarListaModulos(); };
+    AtualizarListaModulos();
+    IdFTP.ReadTimeout = 0;
+
+    connect(qApp, &QApplication::focusChanged, this, &TfrmAtvPrincipal::FocoMudou);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfrmAtvPrincipal::JanelaFocoMudou);
+
+    // Centred on the screen.
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - QPoint(LARGURA / 2, ALTURA / 2));
+
+    FormCreate();
+    edtOperador->setFocus();
+    if (!frmAtvPrincipal)
+        frmAtvPrincipal = this;
+}
+
+TfrmAtvPrincipal::~TfrmAtvPrincipal()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+    if (frmAtvPrincipal == this)
+        frmAtvPrincipal = nullptr;
+}
+
+void TfrmAtvPrincipal::MontarControles()
+{
+    auto rotulo = [](QWidget* dono, const char* texto, int x, int y) {
+        auto* r = new QLabel(ParaQString(texto), dono);
+        r->setFont(FonteRotulo());
+        r->setStyleSheet(QStringLiteral("color: #163e78;"));
+        r->move(x, y);
+        r->adjustSize();
+        return r;
+    };
+    auto figura = [](QWidget* dono, const QPixmap& pixmap, int x, int y) {
+        auto* r = new QLabel(dono);
+        r->setPixmap(pixmap);
+        r->setGeometry(x, y, pixmap.width(), pixmap.height());
+        r->setCursor(Qt::PointingHandCursor);
+        return r;
+    };
+
+    Image3 = new QLabel(this);
+    Image3->setPixmap(FiguraFundo());
+    Image3->setGeometry(3, 1, Image3->pixmap().width(), Image3->pixmap().height());
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setGeometry(7, 6, 349, 446);
+    QPalette branco = Panel1->palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    Panel1->setPalette(branco);
+    Panel1->setAutoFillBackground(true);
+
+    Image1 = new QLabel(Panel1);
+    Image1->setPixmap(FiguraLogo());
+    Image1->setScaledContents(true);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setGeometry(39, 16, 274, 126);
+
+    labEntidade2 = new QLabel(Panel1);
+    labEntidade2->setGeometry(11, 158, 335, 46);
+    labEntidade2->setAlignment(Qt::AlignCenter);
+    labEntidade2->setWordWrap(true);
+    labEntidade2->setAttribute(Qt::WA_TranslucentBackground);
+    QFont fonteEntidade(QStringLiteral("DejaVu Sans"));
+    fonteEntidade.setPixelSize(14);
+    fonteEntidade.setBold(true);
+    labEntidade2->setFont(fonteEntidade);
+    labEntidade2->setStyleSheet(QStringLiteral("color: #163e78;"));
+
+    Label2 = rotulo(Panel1, "Identificação do Usuário:", 77, 216);
+    edtOperador = new QLineEdit(Panel1);
+    edtOperador->setObjectName(QStringLiteral("edtOperador"));
+    edtOperador->setGeometry(43, 235, 259, 22);
+    edtOperador->setStyleSheet(QString::fromLatin1(FOCO_CAMPO));
+
+    Label3 = rotulo(Panel1, "Senha de acesso:", 110, 268);
+    edtSenha = new QLineEdit(Panel1);
+    edtSenha->setObjectName(QStringLiteral("edtSenha"));
+    edtSenha->setGeometry(43, 287, 259, 22);
+    edtSenha->setEchoMode(QLineEdit::Password);
+    edtSenha->setStyleSheet(QString::fromLatin1(FOCO_CAMPO) +
+                            QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+
+    Label1 = rotulo(Panel1, "Módulo:", 140, 320);
+    DBLookup_Dominio = new QComboBox(Panel1);
+    DBLookup_Dominio->setObjectName(QStringLiteral("DBLookup_Dominio"));
+    DBLookup_Dominio->setGeometry(43, 337, 259, 22);
+    connect(DBLookup_Dominio, &QComboBox::activated, this, &TfrmAtvPrincipal::EscolherModulo);
+
+    Image4 = figura(Panel1, FiguraBotaoOk(), 44, 383);
+    Image5 = figura(Panel1, FiguraBotaoSair(), 175, 383);
+    Image2 = figura(Panel1, FiguraFechar(), 337, 0);
+
+    Label_Versao = new QLabel(Panel1);
+    QFont fonteVersao(QStringLiteral("DejaVu Sans"));
+    fonteVersao.setPixelSize(9);
+    Label_Versao->setFont(fonteVersao);
+    Label_Versao->setStyleSheet(QStringLiteral("color: #5a6e8c;"));
+    Label_Versao->move(334, 434);
+
+    // Hidden controls: nothing shows them.
+    Label4 = rotulo(Panel1, "Entidade:", 12, 424);
+    Label4->hide();
+    ComboBox_Entidade = new QComboBox(Panel1);
+    ComboBox_Entidade->setObjectName(QStringLiteral("ComboBox_Entidade"));
+    ComboBox_Entidade->setGeometry(72, 420, 233, 22);
+    ComboBox_Entidade->hide();
+    connect(ComboBox_Entidade, &QComboBox::activated, this,
+            [this](int) { ExecutarEvento([this] { ComboBox_EntidadeClick(); }); });
+    SP_Atualizar = new QToolButton(Panel1);
+    SP_Atualizar->setAutoRaise(true);
+    SP_Atualizar->setToolTip(ParaQString("Atualiza Entidades"));
+    SP_Atualizar->setGeometry(308, 420, 22, 22);
+    SP_Atualizar->hide();
+    connect(SP_Atualizar, &QToolButton::clicked, this, [this] { ExecutarEvento([this] { SP_AtualizarClick(); }); });
+    Memo_Cod_Usuario = new QLineEdit(Panel1);
+    Memo_Cod_Usuario->setObjectName(QStringLiteral("Memo_Cod_Usuario"));
+    Memo_Cod_Usuario->setReadOnly(true);
+    Memo_Cod_Usuario->setEnabled(false);
+    Memo_Cod_Usuario->setAlignment(Qt::AlignRight);
+    Memo_Cod_Usuario->hide();
+    btOk = new QPushButton(ParaQString("&OK"), Panel1);
+    btOk->hide();
+    connect(btOk, &QPushButton::clicked, this, [this] { ExecutarEvento([this] { btOkClick(); }); });
+    btCancelar = new QPushButton(ParaQString("&Sair"), Panel1);
+    btCancelar->hide();
+    StringGrid = new QTableWidget(0, 3, this);
+    StringGrid->horizontalHeader()->hide();
+    StringGrid->verticalHeader()->hide();
+    StringGrid->hide();
+
+    // Tab order: the hidden controls are never reached, which leaves these three.
+    setTabOrder(ComboBox_Entidade, edtOperador);
+    setTabOrder(edtOperador, Memo_Cod_Usuario);
+    setTabOrder(Memo_Cod_Usuario, edtSenha);
+    setTabOrder(edtSenha, DBLookup_Dominio);
+    setTabOrder(DBLookup_Dominio, btOk);
+    setTabOrder(btOk, btCancelar);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{edtOperador, edtSenha, DBLookup_Dominio, ComboBox_Entidade,
+                                                      Memo_Cod_Usuario, Panel1, Image1, Image2, Image4, Image5})
+        w->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- events of the window
+
+void TfrmAtvPrincipal::FormCreate()
+{
+    Label_Versao->setText(ParaQString(VersaoArquivoTexto(CaminhoExecutavel(), true, 2)));
+    Label_Versao->adjustSize();
+}
+
+void TfrmAtvPrincipal::FormShow() { AjustarTamanho(); }
+
+void TfrmAtvPrincipal::FormResize() { AjustarTamanho(); }
+
+void TfrmAtvPrincipal::FormActivate() { CarregarEntidades(); }
+
+void TfrmAtvPrincipal::AjustarTamanho()
+{
+    if (isMinimized())
+        return;
+    if (width() != LARGURA || height() != ALTURA)
+        resize(LARGURA, ALTURA);
+}
+
+void TfrmAtvPrincipal::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    FormShow();
+}
+
+void TfrmAtvPrincipal::resizeEvent(QResizeEvent* evento)
+{
+    QWidget::resizeEvent(evento);
+    FormResize();
+}
+
+void TfrmAtvPrincipal::changeEvent(QEvent* evento)
+{
+    QWidget::changeEvent(evento);
+    if (evento->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // The window keeps its size: a maximised window comes back at once.
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        AjustarTamanho();
+    }
+}
+
+// The window becomes the application's active window: on first display and whenever it comes back from
+// another window of this program (a message box among them), not when the user returns from another program.
+void TfrmAtvPrincipal::JanelaFocoMudou(QWindow* janela)
+{
+    if (!janela)
+        return;
+    QWindow* anterior = m_ultimaJanelaFoco;
+    m_ultimaJanelaFoco = janela;
+    if (janela != windowHandle() || anterior == janela)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        // The return from the error box of a failed reload does not reload again, or a database that stays
+        // out of reach would bring the same box back for ever.
+        if (m_recargaFalhou) {
+            m_recargaFalhou = false;
+            return;
+        }
+        try {
+            FormActivate();
+        }
+        catch (const std::exception& erro) {
+            m_recargaFalhou = true;
+            if (Application)
+                Application->HandleException(erro);
+        }
+        if (!m_ativouAntes) {
+            m_ativouAntes = true;
+            // Start-up measurement: the window reports that it is ready for typing and closes.
+            if (std::getenv("ATIVADOR_MEDIR_INICIO")) {
+                std::fputs("[janela pronta]\n", stdout);
+                std::fflush(stdout);
+                close();
+            }
+        }
+    });
+}
+
+void TfrmAtvPrincipal::FocoMudou(QWidget* anterior, QWidget* atual)
+{
+    // Focus moving to or from another window (a message box) is no exit.
+    if (!anterior || !atual || anterior->window() != this || atual->window() != this)
+        return;
+    if (anterior == edtOperador)
+        ExecutarEvento([this] { edtOperadorExit(); });
+    else if (anterior == edtSenha)
+        ExecutarEvento([this] { edtSenhaExit(); });
+    else if (anterior == ComboBox_Entidade)
+        ExecutarEvento([this] { ComboBox_EntidadeExit(); });
+}
+
+bool TfrmAtvPrincipal::eventFilter(QObject* objeto, QEvent* evento)
+{
+    switch (evento->type()) {
+    case QEvent::KeyPress: {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (objeto == edtOperador)
+            return edtOperadorKeyDown(tecla);
+        if (objeto == edtSenha)
+            return edtSenhaKeyDown(tecla);
+        if (objeto == DBLookup_Dominio)
+            return DBLookup_DominioKeyDown(tecla);
+        if (objeto == ComboBox_Entidade)
+            return ComboBox_EntidadeKeyDown(tecla);
+        if (objeto == Memo_Cod_Usuario)
+            return Memo_Cod_UsuarioKeyDown(tecla);
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(evento);
+        const bool figuraOuPainel =
+            objeto == Panel1 || objeto == Image1 || objeto == Image2 || objeto == Image4 || objeto == Image5;
+        if (!figuraOuPainel || mouse->button() != Qt::LeftButton)
+            break;
+        m_pressionado = qobject_cast<QWidget*>(objeto);
+        m_arrastando = false;
+        m_moveSistema = false;
+        m_inicioArraste = mouse->globalPosition().toPoint();
+        m_janelaNoInicio = pos();
+        // Taken here, so that the press does not travel on to the panel under the picture.
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(evento);
+        if ((objeto == Panel1 || objeto == Image1) && (mouse->buttons() & Qt::LeftButton)) {
+            m_posicaoPonteiro = mouse->globalPosition().toPoint();
+            if (objeto == Panel1)
+                Panel1MouseMove();
+            else
+                Image1MouseMove();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(evento);
+        auto* widget = qobject_cast<QWidget*>(objeto);
+        const bool clique = mouse->button() == Qt::LeftButton && widget && widget == m_pressionado && !m_arrastando &&
+                            widget->rect().contains(mouse->position().toPoint());
+        m_pressionado = nullptr;
+        m_arrastando = false;
+        if (!clique)
+            break;
+        if (objeto == Image1)
+            ExecutarEvento([this] { Image1Click(); });
+        else if (objeto == Image2)
+            ExecutarEvento([this] { Image2Click(); });
+        else if (objeto == Image4)
+            ExecutarEvento([this] { btOkClick(); });
+        else if (objeto == Image5)
+            ExecutarEvento([this] { Image5Click(); });
+        else
+            break;
+        return true;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+// ---------------------------------------------------------------- Enter navigation
+
+bool TfrmAtvPrincipal::edtOperadorKeyDown(int key)
+{
+    if (!EhEnter(key))
+        return false;
+    edtSenha->setFocus();
+    return true;
+}
+
+bool TfrmAtvPrincipal::edtSenhaKeyDown(int key)
+{
+    if (!EhEnter(key))
+        return false;
+    DBLookup_Dominio->setFocus();
+    return true;
+}
+
+bool TfrmAtvPrincipal::DBLookup_DominioKeyDown(int key)
+{
+    if (!EhEnter(key))
+        return false;
+    btOk->click();
+    return true;
+}
+
+bool TfrmAtvPrincipal::ComboBox_EntidadeKeyDown(int key)
+{
+    if (!EhEnter(key))
+        return false;
+    edtOperador->setFocus();
+    return true;
+}
+
+bool TfrmAtvPrincipal::Memo_Cod_UsuarioKeyDown(int key)
+{
+    if (!EhEnter(key))
+        return false;
+    edtSenha->setFocus();
+    return true;
+}
+
+// ---------------------------------------------------------------- entities
+
+void TfrmAtvPrincipal::CarregarEntidades()
+{
+    CursorEspera espera;
+    DmSeguranca->cdsDomMod.Close();
+    ComboBox_Entidade->clear();
+    TClientDataSet& entidades = DmSeguranca->cdsEntidade;
+    entidades.Close();
+    entidades.Open();
+    entidades.First();
+    StringGrid->setRowCount(0);
+    while (!entidades.Eof()) {
+        const std::string codigo = PreencherEsquerda(entidades.FieldByName("ID_COD_PESSOA").AsString(), "0", 4);
+        const std::string nome = entidades.FieldByName("NOME_PESSOA").AsString();
+        const std::string caminho = entidades.FieldByName("CAMINHO_ROOT").AsString() +
+                                    entidades.FieldByName("CAMINHO_RELATIVO").AsString() +
+                                    entidades.FieldByName("NOME_ARQUIVO_BANCO_DADOS").AsString();
+        ComboBox_Entidade->addItem(ParaQString(codigo + " - " + nome));
+        labEntidade2->setText(ParaQString(nome));
+        const int linha = StringGrid->rowCount();
+        StringGrid->insertRow(linha);
+        StringGrid->setItem(linha, 0, new QTableWidgetItem(ParaQString(codigo)));
+        StringGrid->setItem(linha, 1, new QTableWidgetItem(ParaQString(caminho)));
+        StringGrid->setItem(linha, 2, new QTableWidgetItem(ParaQString(entidades.FieldByName("CNPJ").AsString())));
+        entidades.Next();
+    }
+    DesconectarBanco();
+    if (ComboBox_Entidade->count() > 0)
+        ComboBox_Entidade->setCurrentIndex(0);
+}
+
+std::string TfrmAtvPrincipal::CodigoEntidade()
+{
+    const std::string texto = Aparar(DeQString(ComboBox_Entidade->currentText()));
+    const std::size_t hifen = texto.find('-');
+    return hifen == std::string::npos ? std::string() : texto.substr(0, hifen);
+}
+
+std::string TfrmAtvPrincipal::DadoEntidade(const std::string& nome)
+{
+    const int coluna = nome == "CAMINHO" ? 1 : 2;
+    const std::string codigo = Aparar(CodigoEntidade());
+    for (int linha = 0; linha < StringGrid->rowCount(); ++linha) {
+        const QTableWidgetItem* celula = StringGrid->item(linha, 0);
+        if (celula && Aparar(DeQString(celula->text())) == codigo) {
+            const QTableWidgetItem* dado = StringGrid->item(linha, coluna);
+            return dado ? Aparar(DeQString(dado->text())) : std::string();
+        }
+    }
+    return {};
+}
+
+void TfrmAtvPrincipal::ConectarEntidade(const std::string& banco, const std::string& usuario, const std::string& senha)
+{
+    CursorEspera espera;
+    try {
+        TSQLConnection& conexao = DmConexao->SqlCon;
+        conexao.Close();
+        conexao.LoadParamsOnConnect = false;
+        conexao.Params["DATABASE"] = banco;
+        conexao.Params["USER_NAME"] = usuario;
+        conexao.Params["PASSWORD"] = senha;
+        conexao.Open();
+    }
+    catch (const std::exception& erro) {
+        throw Exception("Erro ao tentar conexão com o \"Banco(Entidade)\" selecionado!\n\rMensagem : \n\r" +
+                        std::string(erro.what()));
+    }
+}
+
+void TfrmAtvPrincipal::DesconectarBanco()
+{
+    DmConexao->SqlCon.LoadParamsOnConnect = false;
+    DmConexao->SqlCon.Close();
+}
+
+void TfrmAtvPrincipal::ComboBox_EntidadeExit()
+{
+    if (Aparar(DeQString(ComboBox_Entidade->currentText())).empty() || QApplication::focusWidget() == btCancelar)
+        return;
+    const std::string caminho = DadoEntidade("CAMINHO");
+    const std::string usuario = DmConexao->SqlCon.Params.Valor("USER_NAME");
+    const std::string senha = DmConexao->SqlCon.Params.Valor("PASSWORD");
+    ConectarEntidade(caminho, usuario, senha);
+    DadosConexao.BancoDados = caminho;
+    FecharModulosSeIncompleto();
+    edtOperador->setFocus();
+}
+
+void TfrmAtvPrincipal::ComboBox_EntidadeClick()
+{
+    DmSeguranca->cdsDomMod.Close();
+    edtSenha->clear();
+}
+
+void TfrmAtvPrincipal::SP_AtualizarClick()
+{
+    CarregarEntidades();
+    ComboBox_Entidade->setFocus();
+}
+
+// ---------------------------------------------------------------- user and password
+
+bool TfrmAtvPrincipal::RegraFocoSaida()
+{
+    QWidget* destino = QApplication::focusWidget();
+    if (destino == btCancelar)
+        return true;
+    if (destino == ComboBox_Entidade && QApplication::mouseButtons() == Qt::LeftButton) {
+        ComboBox_Entidade->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void TfrmAtvPrincipal::edtOperadorExit()
+{
+    if (RegraFocoSaida())
+        return;
+    if (Aparar(TextoOperador()).empty()) {
+        edtOperador->setFocus();
+        Memo_Cod_Usuario->clear();
+        throw Exception("Informe o nome do \"Usuário\".");
+    }
+    ValidarUsuario();
+    FecharModulosSeIncompleto();
+    if (edtSenha->isEnabled() && edtSenha->isVisible())
+        edtSenha->setFocus();
+}
+
+void TfrmAtvPrincipal::edtSenhaExit()
+{
+    if (RegraFocoSaida() || QApplication::focusWidget() == edtOperador)
+        return;
+    if (Aparar(TextoSenha()).empty()) {
+        edtSenha->setFocus();
+        throw Exception("Informe a senha de acesso.");
+    }
+    FecharModulosSeIncompleto();
+    ValidarSenha();
+    TClientDataSet& modulos = DmSeguranca->cdsDomMod;
+    modulos.Close();
+    modulos.Params.ParamByName("ID_SYS_USUARIO_SISTEMA").valor = TValor(TValor(CodigoUsuario()).AsInteger());
+    modulos.Open();
+}
+
+void TfrmAtvPrincipal::ValidarUsuario()
+{
+    CursorEspera espera;
+    const std::string nome = MinusculasAscii(Aparar(TextoOperador()));
+    // Several users may share a lower-cased name: the lowest id comes first.
+    DmConexao->ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA, ID_COD_STATUS FROM SYS_USUARIO_SISTEMA "
+                           "WHERE LOWER(NOME_USUARIO) = " +
+                           LiteralSQL(nome) + " ORDER BY ID_SYS_USUARIO_SISTEMA");
+    TClientDataSet& resultado = DmConexao->cdsGenerica;
+    if (resultado.IsEmpty()) {
+        edtOperador->setFocus();
+        Memo_Cod_Usuario->clear();
+        throw Exception("\"Usuário\" não cadastrado no \"Sistema\".");
+    }
+    resultado.First();
+    const int idUsuario = resultado.FieldByName("ID_SYS_USUARIO_SISTEMA").AsInteger();
+    const int idStatus = resultado.FieldByName("ID_COD_STATUS").AsInteger();
+    if (idStatus != DmSeguranca->IdStatusPorSigla("A")) {
+        edtOperador->setFocus();
+        throw Exception("\"Usuário\" não habilitado no \"Sistema\".");
+    }
+    DefinirTextoSistema(Memo_Cod_Usuario, std::to_string(idUsuario));
+}
+
+void TfrmAtvPrincipal::ValidarSenha()
+{
+    bool achou = false;
+    {
+        CursorEspera espera;
+        const std::string digesto = DigestoHex(DigestoMD5(TextoSenha()));
+        const std::string nome = MinusculasAscii(Aparar(TextoOperador()));
+        DmConexao->ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA FROM SYS_USUARIO_SISTEMA WHERE SENHA_ACESSO = " +
+                               LiteralSQL(digesto) + " AND LOWER(NOME_USUARIO) = " + LiteralSQL(nome));
+        achou = !DmConexao->cdsGenerica.IsEmpty();
+    }
+    if (!achou) {
+        edtSenha->setFocus();
+        throw Exception("\"Senha inválida\".");
+    }
+}
+
+void TfrmAtvPrincipal::FecharModulosSeIncompleto()
+{
+    if (Aparar(TextoOperador()).empty() || Aparar(TextoSenha()).empty() ||
+        Aparar(DeQString(ComboBox_Entidade->currentText())).empty())
+        DmSeguranca->cdsDomMod.Close();
+}
+
+// ---------------------------------------------------------------- module list
+
+void TfrmAtvPrincipal::AtualizarListaModulos()
+{
+    const QSignalBlocker bloqueio(DBLookup_Dominio);
+    DBLookup_Dominio->clear();
+    TDataSet& modulos = DsUnidades->DataSet();
+    if (!modulos.Active())
+        return;
+    modulos.First();
+    while (!modulos.Eof()) {
+        DBLookup_Dominio->addItem(ParaQString(modulos.FieldByName("NOME_DOMINIO").AsString()),
+                                  modulos.FieldByName("ID_SYS_DOMINIO").AsInteger());
+        modulos.Next();
+    }
+    modulos.First();
+    // No choice made yet: the current row is the first of the list.
+    DBLookup_Dominio->setCurrentIndex(-1);
+}
+
+void TfrmAtvPrincipal::EscolherModulo(int indice)
+{
+    if (indice < 0)
+        return;
+    TDataSet& modulos = DsUnidades->DataSet();
+    if (modulos.Active())
+        modulos.Locate("ID_SYS_DOMINIO", TValor(DBLookup_Dominio->itemData(indice).toInt()));
+}
+
+// ---------------------------------------------------------------- OK, help desk, drag, close
+
+void TfrmAtvPrincipal::btOkClick() { LancarModulo(*this); }
+
+void TfrmAtvPrincipal::Image1Click()
+{
+    DmConexao->ExecutarSQL("SELECT CAMINHO_HELP_DESK FROM SYS_CONFIGURACAO");
+    TClientDataSet& resultado = DmConexao->cdsGenerica;
+    const std::string linha = resultado.IsEmpty() ? std::string() : resultado.FieldByName("CAMINHO_HELP_DESK").AsString();
+    resultado.Close();
+    // Started as a command line, not waited for; an empty or wrong one starts nothing and shows nothing.
+    if (!DividirLinhaComando(linha).empty())
+        ExecutarLinhaComando(linha, false);
+}
+
+void TfrmAtvPrincipal::Panel1MouseMove() { ArrastarJanela(m_posicaoPonteiro); }
+
+void TfrmAtvPrincipal::Image1MouseMove() { ArrastarJanela(m_posicaoPonteiro); }
+
+// Moving the frameless window with the mouse: the window system moves it as if its caption were dragged; where
+// the platform offers no such move, the window follows the pointer.
+void TfrmAtvPrincipal::ArrastarJanela(const QPoint& posicaoGlobal)
+{
+    if (!m_arrastando) {
+        m_arrastando = true;
+        m_moveSistema = windowHandle() && windowHandle()->startSystemMove();
+    }
+    if (!m_moveSistema)
+        move(m_janelaNoInicio + (posicaoGlobal - m_inicioArraste));
+}
+
+void TfrmAtvPrincipal::Image2Click() { close(); }
+
+void TfrmAtvPrincipal::Image5Click() { close(); }
+
+// ---------------------------------------------------------------- what the OK action sees
+
+std::string TfrmAtvPrincipal::TextoOperador() const { return DeQString(edtOperador->text()); }
+
+std::string TfrmAtvPrincipal::TextoSenha() const { return DeQString(edtSenha->text()); }
+
+std::string TfrmAtvPrincipal::CodigoUsuario() const { return DeQString(Memo_Cod_Usuario->text()); }
+
+TClientDataSet& TfrmAtvPrincipal::ModuloSelecionado() { return DmSeguranca->cdsDomMod; }
+
+void TfrmAtvPrincipal::LimparSenha() { edtSenha->clear(); }
+
+void TfrmAtvPrincipal::FocarOperador() { edtOperador->setFocus(); }
+
+void TfrmAtvPrincipal::FecharJanela() { close(); }
+
+void TfrmAtvPrincipal::DefinirTextoSistema(QLineEdit* campo, const std::string& texto)
+{
+    campo->setText(ParaQString(texto));
+}
