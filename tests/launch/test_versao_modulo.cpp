@@ -1,0 +1,247 @@
+// The module version check and download, against the demo database and a real FTP server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ApoioBanco.h"
+#include "ApoioLancamento.h"
+#include "datamodules/uDmSelGeral.h"
+#include "platform/Excecoes.h"
+#include "platform/MensagensGravadas.h"
+#include "startup/Lib_Variaveis.h"
+#include "workstation/Lib_Geral.h"
+
+namespace {
+
+std::string Modulo(const std::string& versao) { return LerArquivo(std::string(PASTA_MODULOS) + "/modulo-" + versao + ".exe"); }
+
+long Contar(const std::vector<std::string>& log, const std::string& linha)
+{
+    return std::count(log.begin(), log.end(), linha);
+}
+
+class VersaoModuloReal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!BancoTeste::TemEsquema())
+            GTEST_SKIP() << "db/schema.sql ainda não existe";
+        LimparVariaveis();
+        DecimalSeparator = ',';
+        caminho = pasta.Raiz() + "Executaveis/Protocolo.exe";
+        db.Registrar(1, "1.00006", "0.00123");
+    }
+    void TearDown() override { LimparVariaveis(); }
+
+    TServidorFTP& Servidor(TOpcoesServidorFTP opcoes = {})
+    {
+        servidor = std::make_unique<TServidorFTP>(opcoes);
+        db.ApontarFtp(*servidor);
+        return *servidor;
+    }
+    TVersaoModulo& Versao()
+    {
+        if (!dm) {
+            dm = std::make_unique<TDmSelGeral>(db.con);
+            versao = std::make_unique<TVersaoModulo>(*dm, ftp, FTamanhoModulo, db.BuscarCampo());
+        }
+        return *versao;
+    }
+    std::string Verificar()
+    {
+        std::string resposta = "Yes";
+        Versao().VerificarVersaoModulo(1, caminho, resposta);
+        return resposta;
+    }
+    std::string ErroDe(const std::function<void()>& acao)
+    {
+        try {
+            acao();
+        }
+        catch (const EAbort&) {
+            return "(abortado)";
+        }
+        catch (const Exception& e) {
+            return e.Message();
+        }
+        return "(nenhum erro)";
+    }
+
+    BancoDemoLancamento db;
+    PastaProgramaTeste pasta;
+    std::unique_ptr<TServidorFTP> servidor;
+    TClienteFTP ftp;
+    double FTamanhoModulo = 0;
+    std::unique_ptr<TDmSelGeral> dm;
+    std::unique_ptr<TVersaoModulo> versao;
+    MensagensGravadas caixas;
+    std::string caminho;
+};
+
+TEST_F(VersaoModuloReal, ExecutavelAtualNaoBuscaNada)
+{
+    TServidorFTP& s = Servidor();
+    EscreverArquivo(caminho, Modulo("1.6.0.123"));
+    EXPECT_EQ(Verificar(), "Yes");
+    EXPECT_TRUE(caixas.caixas.empty());
+    EXPECT_EQ(Contar(s.Log(), "CONEXAO"), 0);
+    EXPECT_EQ(DecimalSeparator, ',');  // the version work gives the separator back
+}
+
+TEST_F(VersaoModuloReal, VersaoDiferenteEBuscadaEAceita)
+{
+    TServidorFTP& s = Servidor();
+    s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));
+    for (const char* noDisco : {"1.2.0.15", "1.7.0.123", ""}) {  // older, newer, missing
+        std::filesystem::remove(caminho);
+        FTamanhoModulo = 0;  // as every launch starts
+        if (*noDisco)
+            EscreverArquivo(caminho, Modulo(noDisco));
+        EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)") << noDisco;
+        EXPECT_TRUE(LerArquivo(caminho) == Modulo("1.6.0.123")) << noDisco;
+    }
+    EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 3);
+    EXPECT_TRUE(caixas.caixas.empty());
+}
+
+TEST_F(VersaoModuloReal, ServidorSemSizeBaixaQuatroVezesEDesiste)
+{
+    TServidorFTP& s = Servidor({.semSize = true});
+    s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));
+    EscreverArquivo(caminho, Modulo("1.2.0.15"));
+
+    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(abortado)");
+    EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 4);
+    ASSERT_EQ(caixas.caixas.size(), 1u);
+    EXPECT_EQ(caixas.caixas[0].titulo, "Erro na atualização do \"Módulo\" ...");
+    EXPECT_EQ(caixas.caixas[0].texto,
+              "O  Aplicativo :   \"Protocolo.exe\",   pode  não  estar  atualizado!\n\r"
+              "O \"FTP\" não está conseguindo copiar o \"Módulo\".\n\r"
+              "Entre  em  contato  com  o  \"Suporte Técnico\".");
+    EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Erro);
+    EXPECT_EQ(DecimalSeparator, ',');
+}
+
+TEST_F(VersaoModuloReal, SemVersaoRegistradaBuscaERecusaPeloBuild)
+{
+    TServidorFTP& s = Servidor();
+    s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));
+    EscreverArquivo(caminho, Modulo("1.6.0.123"));
+    db.Registrar(1, "", "");
+
+    EXPECT_EQ(ErroDe([&] { Verificar(); }),
+              "A versão do \"Aplicativo\" está diferente da registrada no \"Banco de Dados\" !\n\r"
+              "Pode ter havido alguma ocorrência incomum no \"Sistema\".\n\r"
+              "Entre em contato com o \"Suporte Técnico\".");
+    EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 1);
+    EXPECT_TRUE(caixas.caixas.empty());
+
+    // Only the builds are compared after the fetch: a file of build 0 passes whatever its version.
+    s.CriarArquivo("Protocolo.exe", Modulo("0.0.0.0"));
+    db.Registrar(1, "1.00006", "0.00000");
+    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)");
+}
+
+TEST_F(VersaoModuloReal, InstalacaoDoFabricantePerguntaENaoBusca)
+{
+    TServidorFTP& s = Servidor();
+    ControleExe.AtivadorTrivonex = "TRIVONEX";
+    EscreverArquivo(caminho, Modulo("1.2.0.15"));
+    struct Caso {
+        RespostaMensagem resposta;
+        std::string esperada;
+    } casos[] = {{RespostaMensagem::Sim, "Yes"}, {RespostaMensagem::Nao, "No"}};
+    for (const Caso& c : casos) {
+        caixas.caixas.clear();
+        caixas.ProximaResposta(c.resposta);
+        EXPECT_EQ(Verificar(), c.esperada);
+        ASSERT_EQ(caixas.caixas.size(), 1u);
+        EXPECT_EQ(caixas.caixas[0].titulo, "Confirmação  para  o  \"ATIVADOR\" : ");
+        EXPECT_EQ(caixas.caixas[0].texto, MensagemConfirmacaoVersao("1.2.0.15", "1.6.0.123"));
+        EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Informacao);
+        EXPECT_EQ(caixas.caixas[0].botoes, BotoesMensagem::SimNao);
+    }
+    EXPECT_EQ(Contar(s.Log(), "CONEXAO"), 0);
+    EXPECT_TRUE(LerArquivo(caminho) == Modulo("1.2.0.15"));
+}
+
+TEST_F(VersaoModuloReal, BaixarModuloSoBaixaQuandoOTamanhoDifereOuForcado)
+{
+    TServidorFTP& s = Servidor();
+    const std::string conteudo = Modulo("1.6.0.123");
+    s.CriarArquivo("Protocolo.exe", conteudo);
+    struct Caso {
+        bool forcado;
+        double medido;  // FTamanhoModulo before the call
+        long downloads;
+    } casos[] = {
+        {true, static_cast<double>(conteudo.size()), 1},  // forced with the right size: still once
+        {false, 1, 0},                                     // re-measured: the size matches
+        {false, 0, 1},                                     // never measured: 0 differs from the server's size
+    };
+    long antes = 0;
+    for (const Caso& c : casos) {
+        EscreverArquivo(caminho, conteudo);
+        FTamanhoModulo = c.medido;
+        Versao().BaixarModulo(caminho, c.forcado);
+        const long depois = Contar(s.Log(), "RETR Protocolo.exe");
+        EXPECT_EQ(depois - antes, c.downloads) << c.forcado << " " << c.medido;
+        EXPECT_EQ(FTamanhoModulo, static_cast<double>(conteudo.size()));
+        antes = depois;
+    }
+    EXPECT_TRUE(caixas.caixas.empty());
+}
+
+TEST_F(VersaoModuloReal, LoginRecusadoQuatroVezesDuasMensagens)
+{
+    TServidorFTP& s = Servidor({.recusarLogin = true});
+    EXPECT_EQ(ErroDe([&] { Versao().BaixarModulo(caminho, true); }), "(abortado)");
+    EXPECT_EQ(Contar(s.Log(), "CONEXAO"), 4);
+    ASSERT_EQ(caixas.caixas.size(), 2u);
+    EXPECT_EQ(caixas.caixas[0].titulo, "Informação : ");
+    EXPECT_EQ(caixas.caixas[0].texto, "Não foi possível a conexão com o \"FTP\" ...");
+    EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Erro);
+    EXPECT_EQ(caixas.caixas[1].titulo, "Erro na atualização do \"Módulo\" ...");
+    EXPECT_EQ(caixas.caixas[1].texto,
+              MensagemErroAtualizacaoModulo("Protocolo.exe", "Falha na comunicação com o \"FTP\": não há conexão aberta."));
+}
+
+TEST_F(VersaoModuloReal, FalhaDoServidorMostraSuaMensagemEPreservaOArquivo)
+{
+    TServidorFTP& s = Servidor();
+    s.CriarArquivo("curto-Protocolo.exe", std::string(600 * 1024, 'n'));
+    const std::string antigo = Modulo("1.2.0.15");
+    struct Caso {
+        std::string nome, trecho;
+    } casos[] = {{"Protocolo.exe", "550"}, {"curto-Protocolo.exe", "Falha na comunicação com o \"FTP\""}};
+    for (const Caso& c : casos) {
+        caixas.caixas.clear();
+        const std::string local = pasta.Raiz() + "Executaveis/" + c.nome;
+        EscreverArquivo(local, antigo);
+        EXPECT_EQ(ErroDe([&] { Versao().BaixarModulo(local, true); }), "(abortado)");
+        ASSERT_EQ(caixas.caixas.size(), 1u) << c.nome;
+        const std::string& texto = caixas.caixas[0].texto;
+        EXPECT_EQ(texto.rfind("O  Aplicativo :   \"" + c.nome + "\",   pode  não  estar  atualizado!\n\r", 0), 0u) << texto;
+        EXPECT_NE(texto.find(c.trecho), std::string::npos) << texto;
+        EXPECT_TRUE(LerArquivo(local) == antigo) << c.nome;
+    }
+}
+
+TEST_F(VersaoModuloReal, AtivadorDesatualizadoComparaComoNumeros)
+{
+    struct Caso {
+        std::string versao, build;
+        bool desatualizado;
+    } casos[] = {
+        {VersaoPropria(), BuildProprio(), false},
+        {VersaoPropria(), BuildProprio(1), true},   // same version, another build
+        {VersaoPropria(1), BuildProprio(), true},
+        {"", "", true},                               // not registered: 0 and 0
+    };
+    for (const Caso& c : casos) {
+        db.Registrar(16, c.versao, c.build);
+        EXPECT_EQ(Versao().AtivadorDesatualizado(), c.desatualizado) << c.versao << " " << c.build;
+    }
+}
+
+}  // namespace
