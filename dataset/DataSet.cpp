@@ -626,11 +626,14 @@ void TDataSet::Delete()
     if (m_registros.empty())
         throw Exception((Name.empty() ? std::string() : Name + ": ") +
                         "Não é possível executar esta operação num conjunto de dados vazio");
+    const PRegistro alvo = m_registros[m_atual];
     if (BeforeDelete)
         BeforeDelete(*this);
     if (m_state == dsEdit || m_state == dsInsert)
         Cancel();
-    if (m_registros.empty())
+    // BeforeDelete may have saved the record and seen that save refused and undone; when that took the
+    // record away there is nothing left to delete, and the record now under the cursor is not the one meant.
+    if (std::find(m_registros.begin(), m_registros.end(), alvo) == m_registros.end())
         return;
     PRegistro registro = m_registros[m_atual];
     m_registros.erase(m_registros.begin() + static_cast<std::ptrdiff_t>(m_atual));

@@ -666,4 +666,28 @@ TEST_F(ClientDataSetBanco, MarcaAntesDeExcluirGravaDentroDoBeforeDelete)
     EXPECT_EQ(Nomes(), (std::vector<std::string>{"1|Ana", "2|Bruno"}));
 }
 
+TEST_F(ClientDataSetBanco, ExclusaoDeInclusaoDesfeitaNaMarcaNaoApagaOutroRegistro)
+{
+    TReconcileAction acao = raSkip;
+    cds.OnReconcileError = [&](TClientDataSet&, EReconcileError&, TUpdateKind, TReconcileAction& a) { a = acao; };
+    cds.AfterPost = [&](TDataSet&) { cds.ApplyUpdates(-1); };
+    cds.AfterDelete = [&](TDataSet&) { cds.ApplyUpdates(-1); };
+    cds.Open();
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(1);   // the key exists: refused, and kept pending
+    cds.FieldByName("NOME").SetAsString("Duplicada");
+    cds.Post();
+    ASSERT_EQ(cds.RecordCount(), 4);
+    acao = raCancel;
+    cds.BeforeDelete = [](TDataSet& d) {
+        d.Edit();
+        d.FieldByName("NOME").SetAsString("excluindo");
+        d.Post();   // refused again, and this time undone: the record is gone
+    };
+    cds.Delete();
+    EXPECT_EQ(cds.RecordCount(), 3);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(Nomes(), (std::vector<std::string>{"1|Ana", "2|Bruno", "3|Carla"}));
+}
+
 } // namespace
