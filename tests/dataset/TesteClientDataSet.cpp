@@ -142,6 +142,17 @@ TEST_F(ClientDataSetBanco, EscritaConverteParaOTipoDoCampoOuRecusaSemMudarOValor
     cds.FieldByName("SALARIO").SetAsString("1234,5");
     cds.FieldByName("SALARIO").DisplayFormat = "###,###,##0.00";
     EXPECT_EQ(cds.FieldByName("SALARIO").DisplayText(), "1.234,50");
+
+    int mudancas = 0;
+    cds.FieldByName("IDADE").OnValidate = [](TField& f) {
+        if (f.AsInteger() < 0)
+            throw Exception("Idade negativa");
+    };
+    cds.FieldByName("IDADE").OnChange = [&](TField&) { ++mudancas; };
+    EXPECT_EQ(MensagemDe([&] { cds.FieldByName("IDADE").SetAsInteger(-1); }), "Idade negativa");
+    EXPECT_EQ(cds.FieldByName("IDADE").AsInteger(), 31);
+    cds.FieldByName("IDADE").SetAsInteger(32);
+    EXPECT_EQ(mudancas, 1);
 }
 
 // Every dataset event recorded in order, for a table of user actions.
