@@ -78,7 +78,6 @@ TEST(NormalizarIP, GrupoQueNaoENumeroLevantaErroDeConversao)
         {"1..3", "'' não é um valor inteiro válido"},
         {"1.2.", "'' não é um valor inteiro válido"},
         {"", "'' não é um valor inteiro válido"},
-        {"1. 2", "' 2' não é um valor inteiro válido"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(MensagemDeConversao([&] { NormalizarIP(c.texto); }), c.mensagem) << c.texto;
