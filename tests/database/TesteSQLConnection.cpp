@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "database/SQLConnection.h"
 #include "platform/Excecoes.h"
 #include "support/BancoTeste.h"
@@ -209,8 +212,27 @@ TEST(ConexaoServidor, SenhaConfereNoServidor)
     con.Params["PASSWORD"] = "s3nh@'x";
     con.Open();
     EXPECT_EQ(con.Abrir("SELECT CURRENT_USER FROM RDB$DATABASE", {}).linhas.at(0)[0].AsString(), "OPERADOR");
-    // The server lets go of the connection when it ends; the next statement reports the server's error.
-    con.Close();
+}
+
+TEST(ConexaoServidor, ConexaoPerdidaReabreNaInstrucaoSeguinte)
+{
+    ServidorFirebird servidor;
+    TSQLConnection con;
+    con.Params["DATABASE"] = servidor.NovoBanco("queda");
+    con.Params["USER_NAME"] = "SYSDBA";
+    con.Params["PASSWORD"] = servidor.SenhaSysdba();
+    con.Executar("CREATE TABLE T (ID INTEGER)", {});
+    servidor.Parar();
+    // The statement that meets the dead server fails with the network's message and leaves the connection closed.
+    const std::string erro = MensagemDe([&] { con.Executar("INSERT INTO T VALUES (1)", {}); });
+    EXPECT_TRUE(erro.rfind("Error reading data from the connection.", 0) == 0 ||
+                erro.rfind("Error writing data to the connection.", 0) == 0)
+        << erro;
+    EXPECT_FALSE(con.Connected());
+    servidor.Iniciar();
+    EXPECT_EQ(con.Executar("INSERT INTO T VALUES (2)", {}), 1);
+    EXPECT_TRUE(con.Connected());
+    EXPECT_EQ(con.Abrir("SELECT ID FROM T", {}).linhas.size(), 1u);
 }
 
 }  // namespace
@@ -231,6 +253,42 @@ TEST(BancoDemo, CadaCopiaApontaParaSiMesma)
         ASSERT_EQ(r.linhas.size(), 1u);
         EXPECT_EQ(r.linhas[0][0].AsString(), banco->Caminho());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A statement that meets a row locked by another transaction waits for it instead of failing at once.
+TEST(Travas, InstrucaoEsperaATravaDeOutraTransacao)
+{
+    BancoTeste banco;
+    TSQLConnection a, b, c;
+    a.Params["DATABASE"] = b.Params["DATABASE"] = c.Params["DATABASE"] = banco.Caminho();
+    a.Executar("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)", {});
+    a.Executar("INSERT INTO T VALUES (1, 0)", {});
+    b.Open();
+    std::string erroB = "(nenhum erro)";
+    std::thread segura([&] {
+        // Locks the row, then keeps its transaction busy for a while before committing.
+        a.Executar("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN UPDATE T SET V = 1 WHERE ID = 1; "
+                   "WHILE (I < 3000000) DO I = I + 1; END",
+                   {});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    try {
+        b.Executar("UPDATE T SET V = 2 WHERE ID = 1", {});
+    } catch (const Exception& e) {
+        erroB = e.Message();
+    }
+    // Having waited, B comes back only after A committed: its change is visible.
+    const std::int64_t quandoBVoltou = c.Abrir("SELECT V FROM T", {}).linhas.at(0)[0].AsInt64();
+    segura.join();
+    EXPECT_EQ(quandoBVoltou, 1);
+    // The row changed under B's statement, which then fails.
+    const std::string esperado = "deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is ";
+    EXPECT_EQ(erroB.substr(0, esperado.size()), esperado) << erroB;
+    EXPECT_EQ(a.Abrir("SELECT V FROM T", {}).linhas.at(0)[0], TValor(1));
 }
 
 }  // namespace

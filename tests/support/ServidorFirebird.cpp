@@ -130,6 +130,20 @@ ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
     if (r.codigo != 0)
         throw std::runtime_error("não foi possível definir a senha do SYSDBA:\n" + r.saida);
 
+    Iniciar();
+}
+
+void ServidorFirebird::Parar()
+{
+    EncerrarProcesso(m_pid, 1000);
+    m_pid = 0;
+}
+
+void ServidorFirebird::Iniciar()
+{
+    if (m_pid)
+        return;
+    const std::vector<std::string> ambiente = {"FIREBIRD=" + m_raiz};
     m_pid = IniciarProcesso({"/usr/sbin/firebird"}, ambiente, (fs::path(m_pasta.Caminho()) / "servidor.log").string());
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!AceitaConexao(m_porta)) {

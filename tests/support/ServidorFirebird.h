@@ -27,6 +27,9 @@ public:
     std::string NovoBanco(const std::string& nome, bool comDemo = false);
     // The connection path of a file, through this server.
     std::string Endereco(const std::string& arquivo) const;
+    // Stops the server (its attachments are lost) and starts it again on the same port and files.
+    void Parar();
+    void Iniciar();
     // Creates (or changes the password of) a user with the Srp plugin.
     void CriarUsuario(const std::string& usuario, const std::string& senha);
 
