@@ -60,6 +60,12 @@ public:
     int FieldCount() const { return static_cast<int>(m_campos.size()); }
     TField& Fields(int i) { return *m_campos.at(static_cast<std::size_t>(i)); }
 
+    // Editing. Append/Insert run BeforeInsert, OnNewRecord, AfterInsert; an error in OnNewRecord (EAbort
+    // included) gives the insert up and propagates. Post runs BeforePost, then refuses a required data field
+    // left null ("O campo '<DisplayLabel or name>' precisa de um valor."), stores the record, computes its
+    // calculated fields and runs AfterPost; when BeforePost raises (EAbort included) the record stays in edit
+    // or insert state for the caller to correct or Cancel. Edit on an empty dataset inserts. Delete while
+    // inserting cancels; otherwise BeforeDelete, removal, AfterDelete.
     virtual bool CanModify() const { return true; }
     void Append();
     void Insert();
