@@ -26,6 +26,9 @@ std::vector<char*> Ponteiros(std::vector<std::string>& textos)
 
 [[noreturn]] void Executar(std::vector<std::string> argumentos, const std::vector<std::string>& ambiente)
 {
+    // Nothing of this process goes along, in particular the embedded engine's lock files, whose locks a
+    // child would otherwise share and could keep after this process ends.
+    close_range(3, ~0U, 0);
     for (const auto& a : ambiente) {
         const auto igual = a.find('=');
         setenv(a.substr(0, igual).c_str(), a.substr(igual + 1).c_str(), 1);

@@ -118,7 +118,7 @@ ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
         std::ofstream bancos(fs::path(m_raiz) / "databases.conf");
         bancos << "security.db = " << seguranca.string() << "\n";
     }
-    const std::vector<std::string> ambiente = {"FIREBIRD=" + m_raiz};
+    const std::vector<std::string> ambiente = {"FIREBIRD=" + m_raiz, "FIREBIRD_LOCK=" + m_raiz + "/trava"};
 
     // The SYSDBA password goes into the private security database before the server holds it; the private
     // configuration makes it that database's security database.
@@ -143,7 +143,7 @@ void ServidorFirebird::Iniciar()
 {
     if (m_pid)
         return;
-    const std::vector<std::string> ambiente = {"FIREBIRD=" + m_raiz};
+    const std::vector<std::string> ambiente = {"FIREBIRD=" + m_raiz, "FIREBIRD_LOCK=" + m_raiz + "/trava"};
     m_pid = IniciarProcesso({"/usr/sbin/firebird"}, ambiente, (fs::path(m_pasta.Caminho()) / "servidor.log").string());
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!AceitaConexao(m_porta)) {
