@@ -109,7 +109,7 @@ PtrXsqlda NovoXsqlda(short n)
 
 // A transaction of one statement: read committed, newest committed versions, waiting on locks.
 class Transacao {
-public:
+  public:
     explicit Transacao(isc_db_handle* banco)
     {
         static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
@@ -136,12 +136,12 @@ public:
     }
     isc_tr_handle* Handle() { return &m_handle; }
 
-private:
+  private:
     isc_tr_handle m_handle = 0;
 };
 
 class Blob {
-public:
+  public:
     ~Blob()
     {
         if (m_handle) {
@@ -157,7 +157,7 @@ public:
         Verificar(status);
     }
 
-private:
+  private:
     isc_blob_handle m_handle = 0;
 };
 
@@ -201,7 +201,7 @@ ISC_QUAD GravarBlob(isc_db_handle* banco, isc_tr_handle* transacao, const std::s
 
 // A prepared statement with its column and parameter descriptions and their buffers.
 class Instrucao {
-public:
+  public:
     Instrucao(isc_db_handle* banco, isc_tr_handle* transacao, const std::string& sql)
         : m_banco(banco), m_transacao(transacao)
     {
@@ -226,6 +226,7 @@ public:
         }
         m_tipo = Informacao(isc_info_sql_stmt_type);
         PrepararColunas();
+        m_entradaDescrita.assign(m_entrada->sqlvar, m_entrada->sqlvar + m_entrada->sqld);
     }
     ~Instrucao()
     {
@@ -238,6 +239,31 @@ public:
     Instrucao& operator=(const Instrucao&) = delete;
 
     int QuantidadeParametros() const { return m_entrada->sqld; }
+
+    // A statement kept prepared runs again in another transaction, with its parameters as described.
+    void Reutilizar(isc_tr_handle* transacao)
+    {
+        m_transacao = transacao;
+        std::copy(m_entradaDescrita.begin(), m_entradaDescrita.end(), m_entrada->sqlvar);
+    }
+    // Statements worth keeping prepared: queries and data changes (never DDL or procedure calls, whose
+    // objects a prepared statement would keep in use).
+    bool Reutilizavel() const
+    {
+        return m_tipo == isc_info_sql_stmt_select || m_tipo == isc_info_sql_stmt_insert ||
+               m_tipo == isc_info_sql_stmt_update || m_tipo == isc_info_sql_stmt_delete;
+    }
+    bool AlteraEstrutura() const { return m_tipo == isc_info_sql_stmt_ddl; }
+    // Closes the cursor of a query before its transaction ends.
+    void FecharCursor()
+    {
+        if (TemCursor() && m_cursorAberto) {
+            ISC_STATUS_ARRAY status;
+            isc_dsql_free_statement(status, &m_handle, DSQL_close);
+            Verificar(status);
+        }
+        m_cursorAberto = false;
+    }
 
     void Vincular(int indice, const TValor& valor, const std::string& nome)
     {
@@ -300,10 +326,12 @@ public:
             if (tipo == SQL_TYPE_DATE) {
                 guardar(&ts.timestamp_date, sizeof ts.timestamp_date, SQL_TYPE_DATE);
                 v.sqllen = sizeof ts.timestamp_date;
-            } else if (tipo == SQL_TYPE_TIME) {
+            }
+            else if (tipo == SQL_TYPE_TIME) {
                 guardar(&ts.timestamp_time, sizeof ts.timestamp_time, SQL_TYPE_TIME);
                 v.sqllen = sizeof ts.timestamp_time;
-            } else {
+            }
+            else {
                 guardar(&ts, sizeof ts, SQL_TIMESTAMP);
                 v.sqllen = sizeof ts;
             }
@@ -345,10 +373,7 @@ public:
         v.sqldata = buffer.data();
     }
 
-    bool TemCursor() const
-    {
-        return m_tipo == isc_info_sql_stmt_select || m_tipo == isc_info_sql_stmt_select_for_upd;
-    }
+    bool TemCursor() const { return m_tipo == isc_info_sql_stmt_select || m_tipo == isc_info_sql_stmt_select_for_upd; }
     bool DevolveLinha() const { return m_saida->sqld > 0; }
 
     void Executar()
@@ -359,6 +384,7 @@ public:
         else
             isc_dsql_execute(status, m_transacao, &m_handle, DIALETO, m_entrada.get());
         Verificar(status);
+        m_cursorAberto = TemCursor();
     }
 
     // Next row of the cursor into the buffers; false at the end.
@@ -426,7 +452,7 @@ public:
         return total;
     }
 
-private:
+  private:
     int Informacao(char item)
     {
         char resposta[16];
@@ -471,20 +497,31 @@ private:
     static TipoCampo TipoDaColuna(const XSQLVAR& v)
     {
         switch (v.sqltype & ~1) {
-        case SQL_SHORT: return v.sqlscale < 0 ? TipoCampo::Decimal : TipoCampo::Smallint;
-        case SQL_LONG: return v.sqlscale < 0 ? TipoCampo::Decimal : TipoCampo::Inteiro;
-        case SQL_INT64: return v.sqlscale < 0 ? TipoCampo::Decimal : TipoCampo::Bigint;
+        case SQL_SHORT:
+            return v.sqlscale < 0 ? TipoCampo::Decimal : TipoCampo::Smallint;
+        case SQL_LONG:
+            return v.sqlscale < 0 ? TipoCampo::Decimal : TipoCampo::Inteiro;
+        case SQL_INT64:
+            return v.sqlscale < 0 ? TipoCampo::Decimal : TipoCampo::Bigint;
         case SQL_FLOAT:
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: return TipoCampo::Duplo;
+        case SQL_D_FLOAT:
+            return TipoCampo::Duplo;
         case SQL_TEXT:
-        case SQL_VARYING: return TipoCampo::Texto;
-        case SQL_TYPE_DATE: return TipoCampo::Data;
-        case SQL_TYPE_TIME: return TipoCampo::Hora;
-        case SQL_TIMESTAMP: return TipoCampo::DataHora;
-        case SQL_BLOB: return v.sqlsubtype == 1 ? TipoCampo::Memo : TipoCampo::Binario;
-        case SQL_BOOLEAN: return TipoCampo::Smallint;
-        default: return TipoCampo::Desconhecido;
+        case SQL_VARYING:
+            return TipoCampo::Texto;
+        case SQL_TYPE_DATE:
+            return TipoCampo::Data;
+        case SQL_TYPE_TIME:
+            return TipoCampo::Hora;
+        case SQL_TIMESTAMP:
+            return TipoCampo::DataHora;
+        case SQL_BLOB:
+            return v.sqlsubtype == 1 ? TipoCampo::Memo : TipoCampo::Binario;
+        case SQL_BOOLEAN:
+            return TipoCampo::Smallint;
+        default:
+            return TipoCampo::Desconhecido;
         }
     }
 
@@ -499,7 +536,8 @@ private:
             return TValor(static_cast<std::int64_t>(n));
         };
         switch (v.sqltype & ~1) {
-        case SQL_TEXT: return TValor(std::string(d, static_cast<std::size_t>(v.sqllen)));
+        case SQL_TEXT:
+            return TValor(std::string(d, static_cast<std::size_t>(v.sqllen)));
         case SQL_VARYING: {
             short n;
             std::memcpy(&n, d, sizeof n);
@@ -551,8 +589,10 @@ private:
             std::memcpy(&id, d, sizeof id);
             return TValor(LerBlob(m_banco, m_transacao, id));
         }
-        case SQL_BOOLEAN: return TValor(static_cast<std::int64_t>(*d != FB_FALSE ? 1 : 0));
-        default: return TValor();
+        case SQL_BOOLEAN:
+            return TValor(static_cast<std::int64_t>(*d != FB_FALSE ? 1 : 0));
+        default:
+            return TValor();
         }
     }
 
@@ -565,6 +605,8 @@ private:
     std::vector<char> m_bufSaida;
     std::vector<short> m_indSaida;
     std::vector<bool> m_anulavel;
+    std::vector<XSQLVAR> m_entradaDescrita;
+    bool m_cursorAberto = false;
     std::vector<std::vector<char>> m_bufEntrada;
     std::vector<short> m_indEntrada;
 };
@@ -578,7 +620,7 @@ void AcrescentarDpb(std::string& dpb, char item, const std::string& valor)
     dpb += valor;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -604,17 +646,42 @@ std::string TParametrosConexao::Valor(const std::string& nome) const
 struct TSQLConnection::Impl {
     isc_db_handle banco = 0;
 
+    // Statements with parameters kept prepared, by text, the most recently used last. Dropped before any
+    // statement that changes the database's structure and when the connection closes.
+    static constexpr std::size_t MAXIMO_PREPARADAS = 16;
+    std::vector<std::pair<std::string, std::unique_ptr<Instrucao>>> preparadas;
+
+    void Esquecer(const std::string& sql)
+    {
+        std::erase_if(preparadas, [&](const auto& item) { return item.first == sql; });
+    }
+
     template <class Funcao>
     auto Rodar(TSQLConnection& conexao, const std::string& sql, const TParams& params, Funcao&& corpo)
     {
         conexao.Open();
+        TSQLPosicional texto{sql, {}};
+        if (params.Count() > 0)
+            texto = TraduzirParametros(sql);
         try {
-            TSQLPosicional texto{sql, {}};
-            if (params.Count() > 0)
-                texto = TraduzirParametros(sql);
             Transacao transacao(&banco);
-            Instrucao instrucao(&banco, transacao.Handle(), texto.sql);
-            const int quantidade = instrucao.QuantidadeParametros();
+            std::unique_ptr<Instrucao> nova;
+            Instrucao* instrucao = nullptr;
+            auto achada = std::find_if(preparadas.begin(), preparadas.end(),
+                                       [&](const auto& item) { return item.first == texto.sql; });
+            if (achada != preparadas.end()) {
+                // Most recently used goes last.
+                std::rotate(achada, achada + 1, preparadas.end());
+                instrucao = preparadas.back().second.get();
+                instrucao->Reutilizar(transacao.Handle());
+            }
+            else {
+                nova = std::make_unique<Instrucao>(&banco, transacao.Handle(), texto.sql);
+                if (nova->AlteraEstrutura())
+                    preparadas.clear();
+                instrucao = nova.get();
+            }
+            const int quantidade = instrucao->QuantidadeParametros();
             const bool porPosicao = texto.nomes.empty();
             const int dados = porPosicao ? params.Count() : static_cast<int>(texto.nomes.size());
             if (quantidade > dados || (!porPosicao && quantidade != dados))
@@ -624,7 +691,8 @@ struct TSQLConnection::Impl {
                 const TParam* param = nullptr;
                 if (porPosicao) {
                     param = &params[i];
-                } else {
+                }
+                else {
                     const std::string& nome = texto.nomes[static_cast<std::size_t>(i)];
                     for (int k = 0; k < params.Count() && !param; ++k)
                         if (MesmoNome(params[k].nome, nome))
@@ -632,20 +700,34 @@ struct TSQLConnection::Impl {
                     if (!param)
                         throw Exception("Parâmetro '" + nome + "' não encontrado.");
                 }
-                instrucao.Vincular(i, param->valor, param->nome);
+                instrucao->Vincular(i, param->valor, param->nome);
             }
-            auto resultado = corpo(instrucao);
+            auto resultado = corpo(*instrucao);
+            instrucao->FecharCursor();
             transacao.Commit();
+            if (nova && quantidade > 0 && nova->Reutilizavel()) {
+                if (preparadas.size() >= MAXIMO_PREPARADAS)
+                    preparadas.erase(preparadas.begin());
+                preparadas.emplace_back(texto.sql, std::move(nova));
+            }
             return resultado;
-        } catch (const FalhaFirebird& falha) {
+        }
+        catch (const FalhaFirebird& falha) {
+            Esquecer(texto.sql);
             if (ConexaoPerdida(falha.codigo))
                 conexao.Close();
             throw Exception(falha.mensagem);
         }
+        catch (...) {
+            Esquecer(texto.sql);
+            throw;
+        }
     }
 };
 
-TSQLConnection::TSQLConnection() : m_impl(std::make_unique<Impl>()) {}
+TSQLConnection::TSQLConnection() : m_impl(std::make_unique<Impl>())
+{
+}
 
 TSQLConnection::~TSQLConnection()
 {
@@ -701,6 +783,7 @@ void TSQLConnection::Close()
 {
     if (!m_impl->banco)
         return;
+    m_impl->preparadas.clear();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &m_impl->banco);
     m_impl->banco = 0;
@@ -715,7 +798,8 @@ TResultadoSQL TSQLConnection::Abrir(const std::string& sql, const TParams& param
         if (instrucao.TemCursor()) {
             while (instrucao.Buscar())
                 resultado.linhas.push_back(instrucao.Linha());
-        } else if (instrucao.DevolveLinha()) {
+        }
+        else if (instrucao.DevolveLinha()) {
             resultado.linhas.push_back(instrucao.Linha());
         }
         return resultado;

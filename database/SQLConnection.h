@@ -15,7 +15,7 @@
 
 // Connection parameters by name ("DATABASE", "USER_NAME", "PASSWORD"...), names without regard to case.
 class TParametrosConexao {
-public:
+  public:
     // The value of a name, created empty when absent.
     std::string& operator[](const std::string& nome);
     // The value of a name; empty when absent.
@@ -23,12 +23,12 @@ public:
     void Clear() { m_itens.clear(); }
     int Count() const { return static_cast<int>(m_itens.size()); }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::string>> m_itens;
 };
 
 class TSQLConnection : public TConexaoSQL {
-public:
+  public:
     TSQLConnection();
     ~TSQLConnection() override;
     TSQLConnection(const TSQLConnection&) = delete;
@@ -58,7 +58,7 @@ public:
     TResultadoSQL Abrir(const std::string& sql, const TParams& params) override;
     std::int64_t Executar(const std::string& sql, const TParams& params) override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -15,22 +15,23 @@ TDmConexao* DmConexao = nullptr;
 namespace {
 
 constexpr const char* TITULO_ERRO = "Erro";
-constexpr const char* MENSAGEM_ERRO_CONEXAO = "Ocorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": \r-> ";
+constexpr const char* MENSAGEM_ERRO_CONEXAO =
+    "Ocorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": \r-> ";
 constexpr int QUANTIDADE_FRASES = 3;
 
 // Closes a statement when the operation ends, also on failure.
 class FecharAoSair {
-public:
+  public:
     explicit FecharAoSair(TDataSet& dataSet) : m_dataSet(dataSet) {}
     ~FecharAoSair() { m_dataSet.Close(); }
     FecharAoSair(const FecharAoSair&) = delete;
     FecharAoSair& operator=(const FecharAoSair&) = delete;
 
-private:
+  private:
     TDataSet& m_dataSet;
 };
 
-}  // namespace
+} // namespace
 
 std::string QuotedStr(const std::string& texto)
 {
@@ -121,7 +122,8 @@ TDmConexao::TDmConexao(TApplication* /*owner*/)
             usuarioUsado = usuario;
             senhaUsada = senha;
             Conectar(bancoDados, usuarioUsado, senhaUsada, conectado, mensagem);
-        } else {
+        }
+        else {
             for (const std::string& frase : FrasesConexao(DadosConexao.ArquivoConexao)) {
                 usuarioUsado = Decifrar3DES(usuarioCripto, frase);
                 senhaUsada = Decifrar3DES(senhaCripto, frase);
@@ -133,7 +135,8 @@ TDmConexao::TDmConexao(TApplication* /*owner*/)
             throw Exception(mensagem);
         DadosConexao.Usuario = usuarioUsado;
         DadosConexao.Senha = senhaUsada;
-    } catch (const std::exception& erro) {
+    }
+    catch (const std::exception& erro) {
         MostrarMensagem(TITULO_ERRO, MENSAGEM_ERRO_CONEXAO + std::string(erro.what()), TipoIcone::Erro,
                         BotoesMensagem::Ok);
     }
@@ -156,7 +159,8 @@ bool TDmConexao::Conectar(const std::string& bancoDados, const std::string& usua
         DadosConexao.Senha = senha;
         conectado = true;
         return true;
-    } catch (const std::exception& erro) {
+    }
+    catch (const std::exception& erro) {
         mensagem = erro.what();
         return false;
     }
@@ -175,7 +179,8 @@ bool TDmConexao::ExecutarSQL(const std::string& sql, TSQLQuery* qry, TClientData
             consulta.Params.Clear();
             consulta.SQL.Add(sql);
             dados.Open();
-        } else {
+        }
+        else {
             consulta.Close();
             consulta.SQL.Clear();
             consulta.Params.Clear();
@@ -183,7 +188,8 @@ bool TDmConexao::ExecutarSQL(const std::string& sql, TSQLQuery* qry, TClientData
             consulta.ExecSQL();
         }
         return true;
-    } catch (const std::exception& erro) {
+    }
+    catch (const std::exception& erro) {
         throw Exception(erro.what());
     }
 }
@@ -238,7 +244,8 @@ bool TDmConexao::AplicarAtualizacoes(TDataSet& dataSet)
         if (cds && cds->ChangeCount() > 0)
             cds->ApplyUpdates(-1);
         return true;
-    } catch (const std::exception& erro) {
+    }
+    catch (const std::exception& erro) {
         MostrarMensagem(TITULO_ERRO, "Erro: " + std::string(erro.what()), TipoIcone::Erro, BotoesMensagem::Ok);
         return false;
     }
@@ -252,7 +259,8 @@ bool TDmConexao::GravarAlteracoes(TDataSet& dataSet)
         if (cds && cds->ChangeCount() > 0)
             falhas = cds->ApplyUpdates(-1);
         return falhas == 0;
-    } catch (const std::exception& erro) {
+    }
+    catch (const std::exception& erro) {
         MostrarMensagem(TITULO_ERRO, "Erro: " + std::string(erro.what()), TipoIcone::Erro, BotoesMensagem::Ok);
         return false;
     }

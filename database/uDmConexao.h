@@ -12,7 +12,7 @@
 class TApplication;
 
 class TDmConexao {
-public:
+  public:
     // Connects with the credentials of DadosConexao: the plain pair, or the enciphered pair deciphered with
     // each connection passphrase in turn. Never raises on a connection failure: it shows one error dialog
     // and returns with SqlCon closed (the caller looks at SqlCon.Connected()).
@@ -28,8 +28,8 @@ public:
 
     // (Re)opens SqlCon on the database with the user and password. Never raises: on failure returns false
     // with the database's message in `mensagem`. On success DadosConexao.Usuario and .Senha take the pair.
-    bool Conectar(const std::string& bancoDados, const std::string& usuario, const std::string& senha,
-                  bool& conectado, std::string& mensagem);
+    bool Conectar(const std::string& bancoDados, const std::string& usuario, const std::string& senha, bool& conectado,
+                  std::string& mensagem);
 
     // Query operations. The text-building ones concatenate their arguments unchanged: a value typed by a user
     // enters as a literal made by QuotedStr.

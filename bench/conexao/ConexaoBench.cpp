@@ -185,8 +185,8 @@ void BM_IncluirApiFirebird(benchmark::State& state)
             entrada->sqlvar[1].sqltype = SQL_TEXT | 1;
             entrada->sqlvar[1].sqllen = static_cast<short>(nome.size());
             entrada->sqlvar[1].sqldata = nome.data();
-            valor = static_cast<ISC_INT64>(i) * 50;   // i * 0.5 with two decimals
-            dataHora = {static_cast<ISC_DATE>(60310 + i % 28), 0};   // 2024-01-01 onwards
+            valor = static_cast<ISC_INT64>(i) * 50;                // i * 0.5 with two decimals
+            dataHora = {static_cast<ISC_DATE>(60310 + i % 28), 0}; // 2024-01-01 onwards
             quantidade = i % 10;
             tr = 0;
             isc_start_transaction(status, &tr, 1, &ambiente.db, static_cast<unsigned short>(sizeof kTpb), kTpb);
@@ -224,7 +224,7 @@ BENCHMARK(BM_IncluirApiFirebird)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_IncluirConexao)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 class TRelator : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> tempos;
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -236,7 +236,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

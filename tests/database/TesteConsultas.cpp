@@ -27,7 +27,7 @@ std::string CaixaRecusa(const std::string& mensagem)
 }
 
 class Consultas : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         LimparVariaveis();
@@ -63,7 +63,8 @@ protected:
     {
         try {
             acao();
-        } catch (const Exception& e) {
+        }
+        catch (const Exception& e) {
             return e.Message();
         }
         return "(nenhum erro)";
@@ -185,7 +186,7 @@ TEST_F(Consultas, AplicarAtualizacoesReportaCadaRecusaERestauraORegistro)
     cad.Acrescentar(3, MALICIOSO, 1); // accepted, stored as typed
     ASSERT_TRUE(cad.cds.Locate("ID", TValor(1)));
     cad.cds.Edit();
-    cad.cds.FieldByName("ID_GRUPO").SetAsInteger(99);   // foreign key refused
+    cad.cds.FieldByName("ID_GRUPO").SetAsInteger(99); // foreign key refused
     cad.cds.Post();
 
     EXPECT_TRUE(dm->AplicarAtualizacoes(cad.cds));
@@ -243,7 +244,8 @@ TEST_F(Consultas, AplicarENadaAFazerOuFalhaDoConjuntoTodo)
         outro.Append();
         outro.Post();
         outro.ApplyUpdates(-1);
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e) {
         mensagem = e.what();
     }
     ASSERT_FALSE(mensagem.empty());
@@ -261,7 +263,7 @@ TEST_F(Consultas, GravarAlteracoesFalsoQuandoUmRegistroFalha)
 {
     Inserir(1, "ANA", 1);
     Cadastro cad(*dm);
-    cad.cds.OnReconcileError = nullptr;   // the refused change stays in the log
+    cad.cds.OnReconcileError = nullptr; // the refused change stays in the log
     cad.Acrescentar(2, "ANA", 1);
     cad.Acrescentar(3, "BIA", 1);
     EXPECT_FALSE(dm->GravarAlteracoes(cad.cds));
@@ -276,4 +278,4 @@ TEST_F(Consultas, GravarAlteracoesFalsoQuandoUmRegistroFalha)
     EXPECT_EQ(Nomes(), (std::vector<std::string>{"ANA", "CAIO", "BIA"}));
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ const std::string SEM_CRIPTO_USUARIO = "<USUARIO CRYPTO NAO ESPECIFICADO>";
 const std::string SEM_CRIPTO_SENHA = "<SENHA CRYPTO NAO ESPECIFICADA>";
 
 class ConexaoDoModulo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         LimparVariaveis();
@@ -61,12 +61,12 @@ TEST(ValorConexao, MarcadorEntreSinaisContaComoAusente)
         bool ausente;
     };
     for (const Caso& c : std::vector<Caso>{{"", true},
-                                          {"<USUARIO CRYPTO NAO ESPECIFICADO>", true},
-                                          {"<>", true},
-                                          {"<x", false},
-                                          {"x>", false},
-                                          {"<", false},
-                                          {"abc=", false}})
+                                           {"<USUARIO CRYPTO NAO ESPECIFICADO>", true},
+                                           {"<>", true},
+                                           {"<x", false},
+                                           {"x>", false},
+                                           {"<", false},
+                                           {"abc=", false}})
         EXPECT_EQ(ValorConexaoAusente(c.valor), c.ausente) << c.valor;
 }
 
@@ -88,12 +88,12 @@ TEST_F(ConexaoDoModulo, EscolheOParSimplesQuandoUmValorCifradoFalta)
     };
     const std::string frases = ArquivoFrasesConexao(DadosConexao.ArquivoConexao);
     for (const Caso& c : std::vector<Caso>{{"", "", true},
-                                          {SEM_CRIPTO_USUARIO, SEM_CRIPTO_SENHA, true},
-                                          {"QUJD", SEM_CRIPTO_SENHA, true},
-                                          {SEM_CRIPTO_USUARIO, "QUJD", true},
-                                          {"QUJD", "", true},
-                                          {"<QUJD", "QUJD", false},
-                                          {"QUJD", "QUJD>", false}}) {
+                                           {SEM_CRIPTO_USUARIO, SEM_CRIPTO_SENHA, true},
+                                           {"QUJD", SEM_CRIPTO_SENHA, true},
+                                           {SEM_CRIPTO_USUARIO, "QUJD", true},
+                                           {"QUJD", "", true},
+                                           {"<QUJD", "QUJD", false},
+                                           {"QUJD", "QUJD>", false}}) {
         mensagens.caixas.clear();
         DefinirDados(banco.Caminho(), "SYSDBA", "qualquer", c.usuarioCripto, c.senhaCripto);
         TDmConexao dm;
@@ -101,7 +101,8 @@ TEST_F(ConexaoDoModulo, EscolheOParSimplesQuandoUmValorCifradoFalta)
         if (c.parSimples) {
             EXPECT_TRUE(mensagens.caixas.empty());
             EXPECT_EQ(DadosConexao.Usuario, "SYSDBA");
-        } else {
+        }
+        else {
             ASSERT_EQ(mensagens.caixas.size(), 1u);
             EXPECT_EQ(mensagens.caixas[0].texto,
                       PREFIXO + "Arquivo das frases de conexão não encontrado: \"" + frases + "\"");
@@ -125,12 +126,12 @@ TEST_F(ConexaoDoModulo, ArquivoDeFrasesAbertoAOutrosOuIncompletoERecusado)
              {FRASES, 0620,
               "O arquivo das frases de conexão \"" + frases +
                   "\" está aberto a outros usuários; restrinja-o ao seu dono (chmod 600)."},
-             {{"primeira frase", "segunda frase"}, 0600,
+             {{"primeira frase", "segunda frase"},
+              0600,
               "O arquivo das frases de conexão \"" + frases + "\" deve ter três frases, uma por linha."}}) {
         mensagens.caixas.clear();
         GravarFrases(c.linhas, c.modo);
-        DefinirDados(banco.Caminho(), "plano", "plano", Cifrar3DES("SYSDBA", FRASES[0]),
-                     Cifrar3DES("x", FRASES[0]));
+        DefinirDados(banco.Caminho(), "plano", "plano", Cifrar3DES("SYSDBA", FRASES[0]), Cifrar3DES("x", FRASES[0]));
         TDmConexao dm;
         EXPECT_FALSE(dm.SqlCon.Connected());
         ASSERT_EQ(mensagens.caixas.size(), 1u);
@@ -144,7 +145,7 @@ TEST_F(ConexaoDoModulo, ArquivoDeFrasesAbertoAOutrosOuIncompletoERecusado)
 }
 
 class ConexaoNoServidor : public ConexaoDoModulo {
-protected:
+  protected:
     void SetUp() override
     {
         ConexaoDoModulo::SetUp();
@@ -206,9 +207,8 @@ TEST_F(ConexaoNoServidor, TodasAsFrasesFalhamUmaCaixaComAMensagemDaUltima)
     EXPECT_FALSE(dm.SqlCon.Connected());
     ASSERT_EQ(mensagens.caixas.size(), 1u);
     EXPECT_EQ(mensagens.caixas[0].titulo, "Erro");
-    EXPECT_EQ(mensagens.caixas[0].texto, PREFIXO +
-                                             "exception 1\nE_BLOQUEADO\nacesso bloqueado\n"
-                                             "At trigger 'T_CONEXAO' line: 2, col: 40");
+    EXPECT_EQ(mensagens.caixas[0].texto, PREFIXO + "exception 1\nE_BLOQUEADO\nacesso bloqueado\n"
+                                                   "At trigger 'T_CONEXAO' line: 2, col: 40");
     EXPECT_EQ(DadosConexao.Usuario, "plano");
     EXPECT_EQ(DadosConexao.Senha, "plano-senha");
 }
@@ -247,4 +247,4 @@ TEST_F(ConexaoNoServidor, SenhaOuCaminhoErradoUmaCaixaEModuloDesconectado)
     }
 }
 
-}  // namespace
+} // namespace

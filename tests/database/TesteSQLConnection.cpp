@@ -22,14 +22,15 @@ std::string MensagemDe(const std::function<void()>& acao)
 {
     try {
         acao();
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         return e.Message();
     }
     return "(nenhum erro)";
 }
 
 class ConexaoEmbarcada : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         con.Params["DATABASE"] = banco.Caminho();
@@ -69,14 +70,14 @@ TEST_F(ConexaoEmbarcada, TiposVoltamComoOServidorOsGuardou)
                              {"BIN", binario},
                              {"NULO", TValor()}}));
 
-    const TResultadoSQL r = con.Abrir("SELECT I, S, B, N, N4, D, C, V, DT, HR, TS, M, BIN, NULO AS APELIDO FROM TIPOS", {});
+    const TResultadoSQL r =
+        con.Abrir("SELECT I, S, B, N, N4, D, C, V, DT, HR, TS, M, BIN, NULO AS APELIDO FROM TIPOS", {});
     ASSERT_EQ(r.linhas.size(), 1u);
     const auto& l = r.linhas[0];
-    const std::vector<TipoCampo> tipos = {TipoCampo::Inteiro, TipoCampo::Smallint, TipoCampo::Bigint,
-                                          TipoCampo::Decimal, TipoCampo::Decimal,  TipoCampo::Duplo,
-                                          TipoCampo::Texto,   TipoCampo::Texto,    TipoCampo::Data,
-                                          TipoCampo::Hora,    TipoCampo::DataHora, TipoCampo::Memo,
-                                          TipoCampo::Binario, TipoCampo::Inteiro};
+    const std::vector<TipoCampo> tipos = {
+        TipoCampo::Inteiro,  TipoCampo::Smallint, TipoCampo::Bigint,  TipoCampo::Decimal, TipoCampo::Decimal,
+        TipoCampo::Duplo,    TipoCampo::Texto,    TipoCampo::Texto,   TipoCampo::Data,    TipoCampo::Hora,
+        TipoCampo::DataHora, TipoCampo::Memo,     TipoCampo::Binario, TipoCampo::Inteiro};
     for (std::size_t i = 0; i < tipos.size(); ++i)
         EXPECT_EQ(r.colunas[i].tipo, tipos[i]) << r.colunas[i].nome;
     EXPECT_EQ(l[0], TValor(-2147483647));
@@ -110,7 +111,9 @@ TEST_F(ConexaoEmbarcada, TiposVoltamComoOServidorOsGuardou)
     EXPECT_EQ(convertida[1], TValor(12.5));
     EXPECT_EQ(convertida[2].AsString(), "29/02/2024");
     EXPECT_EQ(convertida[3], TValor(42));
-    EXPECT_EQ(MensagemDe([&] { con.Executar("UPDATE TIPOS SET I = :I", Parametros({{"I", "x1"}})); }),
+    EXPECT_EQ(MensagemDe([&] {
+                  con.Executar("UPDATE TIPOS SET I = :I", Parametros({{"I", "x1"}}));
+              }),
               "Dynamic SQL Error\nSQL error code = -303\nconversion error from string \"x1\"");
 }
 
@@ -127,7 +130,9 @@ TEST_F(ConexaoEmbarcada, ParametrosPorNomeSoForaDeLiteraisNomesEComentarios)
     EXPECT_EQ(con.Executar("UPDATE P SET A = ? WHERE A = ?", Parametros({{"X", "novo"}, {"Y", "it's:nao"}})), 1);
     EXPECT_EQ(con.Abrir("SELECT A FROM P", {}).linhas.at(0)[0], TValor("novo"));
 
-    EXPECT_EQ(MensagemDe([&] { con.Abrir("SELECT A FROM P WHERE A = :FALTA", Parametros({{"OUTRO", 1}})); }),
+    EXPECT_EQ(MensagemDe([&] {
+                  con.Abrir("SELECT A FROM P WHERE A = :FALTA", Parametros({{"OUTRO", 1}}));
+              }),
               "Parâmetro 'FALTA' não encontrado.");
 }
 
@@ -164,6 +169,33 @@ TEST_F(ConexaoEmbarcada, CadaInstrucaoConfirmadaOuDesfeitaSozinha)
     ASSERT_EQ(devolvido.linhas.size(), 1u);
     EXPECT_EQ(devolvido.linhas[0][0], TValor(10));
     EXPECT_EQ(Contar("T"), 2);
+}
+
+// Statements with parameters stay prepared between calls; that must never get in the way of a change of
+// structure, nor outlive a failure.
+TEST_F(ConexaoEmbarcada, InstrucoesRepetidasNaoPrendemAsTabelas)
+{
+    const std::string inclusao = "INSERT INTO R (ID, NOME) VALUES (:ID, :NOME)";
+    const std::string consulta = "SELECT NOME FROM R WHERE ID = :ID";
+    con.Executar("CREATE TABLE R (ID INTEGER NOT NULL CONSTRAINT PK_R PRIMARY KEY, NOME VARCHAR(10))", {});
+    for (int id : {1, 2})
+        con.Executar(inclusao, Parametros({{"ID", id}, {"NOME", "n" + std::to_string(id)}}));
+    EXPECT_EQ(con.Abrir(consulta, Parametros({{"ID", 2}})).linhas.at(0)[0], TValor("n2"));
+    EXPECT_EQ(MensagemDe([&] {
+                  con.Executar(inclusao, Parametros({{"ID", 1}, {"NOME", "x"}}));
+              }),
+              "violation of PRIMARY or UNIQUE KEY constraint \"PK_R\" on table \"R\"\n"
+              "Problematic key value is (\"ID\" = 1)");
+    con.Executar(inclusao, Parametros({{"ID", 3}, {"NOME", "n3"}}));
+    EXPECT_EQ(Contar("R"), 3);
+
+    con.Executar("DROP TABLE R", {});
+    con.Executar("CREATE TABLE R (ID INTEGER NOT NULL, NOME VARCHAR(40), EXTRA INTEGER DEFAULT 7)", {});
+    const std::string longo = "um nome bem mais longo que dez";
+    con.Executar(inclusao, Parametros({{"ID", 1}, {"NOME", longo}}));
+    const auto r = con.Abrir(consulta, Parametros({{"ID", 1}}));
+    EXPECT_EQ(r.linhas.at(0)[0], TValor(longo));
+    EXPECT_EQ(r.colunas.at(0).tamanho, 40);
 }
 
 TEST_F(ConexaoEmbarcada, ErrosTrazemOTextoDoServidor)
@@ -235,7 +267,7 @@ TEST(ConexaoServidor, ConexaoPerdidaReabreNaInstrucaoSeguinte)
     EXPECT_EQ(con.Abrir("SELECT ID FROM T", {}).linhas.size(), 1u);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -255,7 +287,7 @@ TEST(BancoDemo, CadaCopiaApontaParaSiMesma)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -278,7 +310,8 @@ TEST(Travas, InstrucaoEsperaATravaDeOutraTransacao)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     try {
         b.Executar("UPDATE T SET V = 2 WHERE ID = 1", {});
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         erroB = e.Message();
     }
     // Having waited, B comes back only after A committed: its change is visible.
@@ -291,4 +324,4 @@ TEST(Travas, InstrucaoEsperaATravaDeOutraTransacao)
     EXPECT_EQ(a.Abrir("SELECT V FROM T", {}).linhas.at(0)[0], TValor(1));
 }
 
-}  // namespace
+} // namespace

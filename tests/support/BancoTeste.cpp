@@ -24,11 +24,14 @@ std::string LerArquivo(const fs::path& caminho)
     return s.str();
 }
 
-std::string Fontes() { return ATIVADOR_FONTES; }
+std::string Fontes()
+{
+    return ATIVADOR_FONTES;
+}
 
 // Held while the template is being made, so parallel test programs make it once.
 class TravaArquivo {
-public:
+  public:
     explicit TravaArquivo(const std::string& caminho) : m_fd(open(caminho.c_str(), O_RDWR | O_CREAT, 0600))
     {
         if (m_fd < 0 || flock(m_fd, LOCK_EX) != 0)
@@ -40,7 +43,7 @@ public:
         close(m_fd);
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -55,10 +58,9 @@ std::string Aspas(const std::string& texto)
     return r + "'";
 }
 
-}  // namespace
+} // namespace
 
-void RodarScript(const std::string& banco, const std::string& sql, const std::string& usuario,
-                 const std::string& senha)
+void RodarScript(const std::string& banco, const std::string& sql, const std::string& usuario, const std::string& senha)
 {
     std::vector<std::string> argumentos = {"isql-fb", "-q", "-b", "-e", "-ch", "WIN1252", "-user", usuario};
     if (!senha.empty()) {
@@ -94,18 +96,20 @@ std::string BancoTeste::Modelo(bool comDemo)
     if (usarCriador)
         conteudo += LerArquivo(criador) + LerArquivo(fontes / "db" / "schema.sql") +
                     (comDemo ? LerArquivo(fontes / "db" / "demo.sql") : std::string());
-    return ArquivoEmCache(comDemo ? "demo" : "modelo", conteudo, [&](const std::string& provisorio, const std::string&) {
-        if (usarCriador) {
-            std::vector<std::string> argumentos = {criador.string(), provisorio, "--escrita-assincrona"};
-            if (comDemo)
-                argumentos.push_back("--demo");
-            const auto r = RodarProcesso(argumentos);
-            if (r.codigo != 0 || !fs::exists(provisorio))
-                throw std::runtime_error("scripts/criar-banco falhou:\n" + r.saida);
-        } else {
-            CriarBancoVazio(provisorio);
-        }
-    });
+    return ArquivoEmCache(
+        comDemo ? "demo" : "modelo", conteudo, [&](const std::string& provisorio, const std::string&) {
+            if (usarCriador) {
+                std::vector<std::string> argumentos = {criador.string(), provisorio, "--escrita-assincrona"};
+                if (comDemo)
+                    argumentos.push_back("--demo");
+                const auto r = RodarProcesso(argumentos);
+                if (r.codigo != 0 || !fs::exists(provisorio))
+                    throw std::runtime_error("scripts/criar-banco falhou:\n" + r.saida);
+            }
+            else {
+                CriarBancoVazio(provisorio);
+            }
+        });
 }
 
 std::string ArquivoEmCache(const std::string& prefixo, const std::string& chave,

@@ -12,7 +12,7 @@
 #include "support/Processo.h"
 
 class BancoTeste {
-public:
+  public:
     explicit BancoTeste(bool comDemo = false);
     ~BancoTeste();
     BancoTeste(const BancoTeste&) = delete;
@@ -32,7 +32,7 @@ public:
     // Whether db/schema.sql exists (tests that need the suite's tables skip without it).
     static bool TemEsquema();
 
-private:
+  private:
     PastaTemporaria m_pasta;
     std::string m_caminho;
 };

@@ -13,7 +13,7 @@ struct Liberar {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 using Contexto = std::unique_ptr<EVP_CIPHER_CTX, Liberar>;
-}  // namespace
+} // namespace
 
 std::string Cifrar3DES(const std::string& plano, const std::string& frase)
 {

@@ -38,7 +38,7 @@ std::vector<char*> Ponteiros(std::vector<std::string>& textos)
     _exit(127);
 }
 
-}  // namespace
+} // namespace
 
 ResultadoProcesso RodarProcesso(const std::vector<std::string>& argumentos, const std::string& entrada,
                                 const std::vector<std::string>& ambiente)

@@ -5,8 +5,8 @@
 #include <vector>
 
 struct ResultadoProcesso {
-    int codigo = -1;     // exit status; -1 when it did not end normally
-    std::string saida;   // standard output and standard error together
+    int codigo = -1;   // exit status; -1 when it did not end normally
+    std::string saida; // standard output and standard error together
 };
 
 // Runs the program to its end with `entrada` on its standard input and the extra environment entries
@@ -24,13 +24,13 @@ void EncerrarProcesso(pid_t pid, int esperaMs = 5000);
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class PastaTemporaria {
-public:
+  public:
     explicit PastaTemporaria(const std::string& prefixo = "ativador-teste");
     ~PastaTemporaria();
     PastaTemporaria(const PastaTemporaria&) = delete;
     PastaTemporaria& operator=(const PastaTemporaria&) = delete;
     const std::string& Caminho() const { return m_caminho; }
 
-private:
+  private:
     std::string m_caminho;
 };

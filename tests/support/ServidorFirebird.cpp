@@ -84,17 +84,18 @@ std::string LerArquivo(const fs::path& caminho)
 // an embedded isql without it would change the machine's own security database.
 std::string ModeloSeguranca()
 {
-    return ArquivoEmCache("seguranca", LerArquivo(SCRIPT_SEGURANCA), [](const std::string& provisorio, const std::string&) {
-        const auto criado = RodarProcesso({"isql-fb", "-q", "-b"},
-                                          "CREATE DATABASE '" + provisorio + "' USER 'SYSDBA';\nCOMMIT;\n");
-        const auto r = RodarProcesso({"isql-fb", "-q", "-b", "-user", "SYSDBA", "-i", SCRIPT_SEGURANCA.string(),
-                                      provisorio});
-        if (criado.codigo != 0 || r.codigo != 0)
-            throw std::runtime_error("não foi possível criar o banco de segurança:\n" + criado.saida + r.saida);
-    });
+    return ArquivoEmCache(
+        "seguranca", LerArquivo(SCRIPT_SEGURANCA), [](const std::string& provisorio, const std::string&) {
+            const auto criado = RodarProcesso({"isql-fb", "-q", "-b"},
+                                              "CREATE DATABASE '" + provisorio + "' USER 'SYSDBA';\nCOMMIT;\n");
+            const auto r =
+                RodarProcesso({"isql-fb", "-q", "-b", "-user", "SYSDBA", "-i", SCRIPT_SEGURANCA.string(), provisorio});
+            if (criado.codigo != 0 || r.codigo != 0)
+                throw std::runtime_error("não foi possível criar o banco de segurança:\n" + criado.saida + r.saida);
+        });
 }
 
-}  // namespace
+} // namespace
 
 ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
 {
@@ -123,10 +124,9 @@ ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
     // The SYSDBA password goes into the private security database before the server holds it; the private
     // configuration makes it that database's security database.
     m_senhaSysdba = SenhaAleatoria();
-    const auto r = RodarProcesso({"isql-fb", "-q", "-b", "-user", "SYSDBA", seguranca.string()},
-                                 "CREATE OR ALTER USER SYSDBA PASSWORD " + Aspas(m_senhaSysdba) +
-                                     " USING PLUGIN Srp;\nCOMMIT;\n",
-                                 ambiente);
+    const auto r = RodarProcesso(
+        {"isql-fb", "-q", "-b", "-user", "SYSDBA", seguranca.string()},
+        "CREATE OR ALTER USER SYSDBA PASSWORD " + Aspas(m_senhaSysdba) + " USING PLUGIN Srp;\nCOMMIT;\n", ambiente);
     if (r.codigo != 0)
         throw std::runtime_error("não foi possível definir a senha do SYSDBA:\n" + r.saida);
 
@@ -185,7 +185,6 @@ void ServidorFirebird::CriarUsuario(const std::string& usuario, const std::strin
 {
     if (m_bancoAdmin.empty())
         m_bancoAdmin = NovoBanco("administracao");
-    RodarScript(m_bancoAdmin,
-                "CREATE OR ALTER USER " + usuario + " PASSWORD " + Aspas(senha) + " USING PLUGIN Srp;",
+    RodarScript(m_bancoAdmin, "CREATE OR ALTER USER " + usuario + " PASSWORD " + Aspas(senha) + " USING PLUGIN Srp;",
                 "SYSDBA", m_senhaSysdba);
 }

@@ -13,7 +13,7 @@
 #include "support/Processo.h"
 
 class ServidorFirebird {
-public:
+  public:
     ServidorFirebird();
     ~ServidorFirebird();
     ServidorFirebird(const ServidorFirebird&) = delete;
@@ -33,7 +33,7 @@ public:
     // Creates (or changes the password of) a user with the Srp plugin.
     void CriarUsuario(const std::string& usuario, const std::string& senha);
 
-private:
+  private:
     PastaTemporaria m_pasta;
     std::string m_raiz;
     std::string m_senhaSysdba;
