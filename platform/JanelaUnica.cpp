@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -18,7 +19,10 @@ int Vincular(const std::string& classe, bool& ocupado)
         return -1;
     sockaddr_un endereco{};
     endereco.sun_family = AF_UNIX;
-    std::string nome = "ativador.janela." + std::to_string(getuid()) + "." + classe;
+    // Windows are found within one user's desktop session; ATIVADOR_SESSAO names another session (tests run
+    // side by side, each in a session of its own).
+    const char* sessao = std::getenv("ATIVADOR_SESSAO");
+    std::string nome = "ativador.janela." + std::to_string(getuid()) + "." + (sessao ? sessao : "") + "." + classe;
     if (nome.size() > sizeof endereco.sun_path - 1)
         nome.resize(sizeof endereco.sun_path - 1);
     std::memcpy(endereco.sun_path + 1, nome.data(), nome.size());  // sun_path[0] = 0: abstract namespace

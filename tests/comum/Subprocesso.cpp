@@ -126,9 +126,7 @@ bool ProcessoFundo::EsperarLinha(const std::string& linha)
     char c;
     while (read(m_saida, &c, 1) == 1) {
         if (c == '\n') {
-            if (atual == linha)
-                return true;
-            atual.clear();
+            return atual == linha;  // the first line decides: a helper that says something else has failed
         }
         else {
             atual += c;

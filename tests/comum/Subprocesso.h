@@ -23,7 +23,7 @@ public:
     ProcessoFundo(const ProcessoFundo&) = delete;
     ProcessoFundo& operator=(const ProcessoFundo&) = delete;
 
-    // Reads its standard output until a line equal to `linha` (false at end of output).
+    // Reads the first line of its standard output: true when it is `linha`.
     bool EsperarLinha(const std::string& linha);
     void Matar();  // SIGKILL, as a crash would end it
     pid_t Pid() const { return m_pid; }

@@ -43,7 +43,11 @@ TEST_F(Binario, SemArquivoLocalMostraAsDuasCaixasNaSaidaDeErros)
                            "\n\rNão é possível executar o \"Módulo\" !!! \n[fim da caixa]\n"
                            "[caixa] Erro  :  \nO arquivo \".ini\" para conexão, citado a seguir, não existe : \n\r" +
                            l46 + "\n\r\"\"\n\r" + l46 + "\n\rNão é possível executar o \"Módulo\" !!!" +
-                           std::string(8, ' ') + "\n[fim da caixa]\n");
+                           std::string(8, ' ') + "\n[fim da caixa]\n"
+                           // the connection is still tried with the defaults, and its failure shown once
+                           "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
+                           "\r-> I/O error during \"open\" operation for file \"<CAMINHO NAO ESPECIFICADO>\"\n"
+                           "Error while trying to open file\nNo such file or directory\n[fim da caixa]\n");
     const std::string log = pasta.Ler("Ativador.log");
     EXPECT_EQ(log.substr(0, 3 + 81 + 2), " " + CRLF + std::string(81, '=') + CRLF);
     EXPECT_NE(log.find("\"NÍVEL DE DEPURAÇÃO\" = \"<PARÂMETRO NÃO ESPECIFICADO>\" ..." + CRLF), std::string::npos);
