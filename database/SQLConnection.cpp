@@ -418,13 +418,13 @@ class Instrucao {
         return colunas;
     }
 
-    std::vector<TValor> Linha() const
+    // The current row, appended to the rows read so far.
+    void AcrescentarLinha(std::vector<std::vector<TValor>>& linhas) const
     {
-        std::vector<TValor> linha;
+        std::vector<TValor>& linha = linhas.emplace_back();
         linha.reserve(static_cast<std::size_t>(m_saida->sqld));
         for (int i = 0; i < m_saida->sqld; ++i)
             linha.push_back(ValorDaColuna(m_saida->sqlvar[i]));
-        return linha;
     }
 
     std::int64_t LinhasAlteradas()
@@ -797,10 +797,10 @@ TResultadoSQL TSQLConnection::Abrir(const std::string& sql, const TParams& param
         instrucao.Executar();
         if (instrucao.TemCursor()) {
             while (instrucao.Buscar())
-                resultado.linhas.push_back(instrucao.Linha());
+                instrucao.AcrescentarLinha(resultado.linhas);
         }
         else if (instrucao.DevolveLinha()) {
-            resultado.linhas.push_back(instrucao.Linha());
+            instrucao.AcrescentarLinha(resultado.linhas);
         }
         return resultado;
     });
