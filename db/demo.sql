@@ -115,8 +115,9 @@ INSERT INTO SYS_EXPIRACAO_SENHA (ID_SYS_USUARIO_SISTEMA, DATA_EXPIRACAO, ID_COD_
 
 /* ------------------------------------------------------------ installation settings */
 
-INSERT INTO SYS_CONFIGURACAO (ID_SYS_CONFIGURACAO, ID_STATUS_DEBUG, CAMINHO_HELP_DESK, IP_SERVIDOR_ATUALIZACAO, ID_COD_STATUS)
-  VALUES (1, 1, 'xmessage -center "Central de atendimento: ramal 2121"', '127.0.0.1', 1);
+INSERT INTO SYS_CONFIGURACAO (ID_SYS_CONFIGURACAO, ID_STATUS_DEBUG, CAMINHO_HELP_DESK, IP_SERVIDOR_ATUALIZACAO,
+    SUFIXO_CHAVE_ABERTURA, ID_COD_STATUS)
+  VALUES (1, 1, 'xmessage -center "Central de atendimento: ramal 2121"', '127.0.0.1', 'demo-chave-modulos', 1);
 
 INSERT INTO SYS_FTP (ID_SYS_FTP, NOME_FTP, HOST_FTP, PORTA_FTP, USUARIO, SENHA_ACESSO, ID_COD_TIPO_FTP, ID_COD_STATUS)
   VALUES (1, 'Atualiza' || _WIN1252 x'E7' || _WIN1252 x'E3' || 'o', '127.0.0.1', 2121, 'ativador', 'ativador', 1, 1);

@@ -788,12 +788,14 @@ CREATE TABLE SYS_BANCO (
   CONSTRAINT PK_SYS_BANCO PRIMARY KEY (ID_SYS_BANCO)
 );
 
-/* Installation settings; the first row counts. */
+/* Installation settings; the first row counts. SUFIXO_CHAVE_ABERTURA is the text that
+   Ativador and the modules append to the date when they compute the launch token. */
 CREATE TABLE SYS_CONFIGURACAO (
   ID_SYS_CONFIGURACAO            INTEGER NOT NULL,
   ID_STATUS_DEBUG                INTEGER,
   CAMINHO_HELP_DESK              VARCHAR(255),
   IP_SERVIDOR_ATUALIZACAO        VARCHAR(15),
+  SUFIXO_CHAVE_ABERTURA          VARCHAR(64),
   ID_COD_STATUS                  INTEGER,
   ID_SYS_USUARIO_CADASTRO        INTEGER,
   ENDERECO_IP_CADASTRO           VARCHAR(15),

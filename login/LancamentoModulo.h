@@ -45,4 +45,10 @@ public:
 };
 
 // The OK action. Raises Exception with the message to show, or EAbort after an operation showed its own.
+// Needs DmConexao, DmSeguranca and DmSelGeral.
 void LancarModulo(TJanelaLogin& janela);
+
+// The installation setting that holds the text appended to the date in the launch token; the modules read the
+// same column to check the token they receive.
+inline constexpr const char* TABELA_SUFIXO_CHAVE = "SYS_CONFIGURACAO";
+inline constexpr const char* CAMPO_SUFIXO_CHAVE = "SUFIXO_CHAVE_ABERTURA";

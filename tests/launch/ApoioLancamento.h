@@ -26,7 +26,8 @@ inline void EscreverArquivo(const std::string& caminho, const std::string& conte
 }
 
 // A program folder whose runner of Windows programs is a script that writes, beside itself, every argument
-// it received followed by a NUL ("recebido") and its working folder ("recebido.pasta").
+// it received followed by a NUL and its working folder, in "recebido-" + the name of the first ".exe" among
+// its arguments ("recebido-direto" when there is none) and the same name + ".pasta".
 class PastaProgramaTeste {
 public:
     PastaProgramaTeste()
@@ -35,7 +36,9 @@ public:
         DefinirPastaPrograma(m_raiz);
         EscreverArquivo(Executor(),
                         "#!/bin/sh\n"
-                        "saida=\"$(dirname \"$0\")/recebido\"\n"
+                        "nome=direto\n"
+                        "for a in \"$@\"; do case \"$a\" in *.exe) nome=$(basename \"$a\"); break;; esac; done\n"
+                        "saida=\"$(dirname \"$0\")/recebido-$nome\"\n"
                         "pwd > \"$saida.pasta\"\n"
                         "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$saida.tmp\"\n"
                         "mv \"$saida.tmp\" \"$saida\"\n");
@@ -51,9 +54,10 @@ public:
     }
 
     // The arguments the runner received, once it has written them (empty after the wait).
-    std::vector<std::string> Recebido(std::chrono::milliseconds espera = std::chrono::seconds(10)) const
+    std::vector<std::string> Recebido(const std::string& programa = "direto",
+                                      std::chrono::milliseconds espera = std::chrono::seconds(10)) const
     {
-        const std::string arquivo = m_raiz + "executor/recebido";
+        const std::string arquivo = m_raiz + "executor/recebido-" + programa;
         const auto limite = std::chrono::steady_clock::now() + espera;
         while (!std::filesystem::exists(arquivo) && std::chrono::steady_clock::now() < limite)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -70,7 +74,10 @@ public:
         }
         return argumentos;
     }
-    std::string PastaRecebida() const { return LerArquivo(m_raiz + "executor/recebido.pasta"); }
+    std::string PastaRecebida(const std::string& programa = "direto") const
+    {
+        return LerArquivo(m_raiz + "executor/recebido-" + programa + ".pasta");
+    }
 
 private:
     PastaTemporaria m_temp{"ativador-lancamento"};

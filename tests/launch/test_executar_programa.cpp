@@ -26,8 +26,9 @@ TEST(ExecutarPrograma, ProgramaWindowsVaiPeloExecutorConfigurado)
 
     EXPECT_EQ(ExecutarPrograma("\"" + modulo + "\"", PARAMETROS, TModoJanela::Oculta), TErroExecucao::Nenhum);
 
-    EXPECT_EQ(pasta.Recebido(), Concatenar({"--modo", "dois termos", modulo}, PARAMETROS_DIVIDIDOS));
-    EXPECT_EQ(pasta.PastaRecebida(), PastaAtual() + "\n");  // the started program keeps our folder
+    EXPECT_EQ(pasta.Recebido("Protocolo Municipal.exe"),
+              Concatenar({"--modo", "dois termos", modulo}, PARAMETROS_DIVIDIDOS));
+    EXPECT_EQ(pasta.PastaRecebida("Protocolo Municipal.exe"), PastaAtual() + "\n");  // the started program keeps our folder
 }
 
 TEST(ExecutarPrograma, OutroArquivoComecaDireto)
