@@ -304,6 +304,8 @@ void TfrmAtvPrincipal::AjustarTamanho()
 void TfrmAtvPrincipal::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
+    // The main window takes the keyboard when it appears, also where no window manager hands it over.
+    activateWindow();
     FormShow();
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "database/uDmConexao.h"
+#include "datamodules/uDmSelGeral.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/Aplicacao.h"
 #include "platform/Cp1252.h"
@@ -50,6 +51,8 @@ protected:
         DmConexao = conexao.get();
         seguranca = std::make_unique<TDmSeguranca>();
         DmSeguranca = seguranca.get();
+        selGeral = std::make_unique<TDmSelGeral>(conexao->SqlCon);
+        DmSelGeral = selGeral.get();
         aplicacao.SetTitle("Ativador");
         Application = &aplicacao;
         // The first entity's database is this copy.
@@ -59,6 +62,8 @@ protected:
     void TearDown() override
     {
         janela.reset();
+        DmSelGeral = nullptr;
+        selGeral.reset();
         DmSeguranca = nullptr;
         seguranca.reset();
         DmConexao = nullptr;
@@ -124,6 +129,7 @@ protected:
     std::unique_ptr<BancoTeste> banco;
     std::unique_ptr<TDmConexao> conexao;
     std::unique_ptr<TDmSeguranca> seguranca;
+    std::unique_ptr<TDmSelGeral> selGeral;
     std::unique_ptr<TfrmAtvPrincipal> janela;
     TApplication aplicacao;
     MensagensGravadas caixas;
@@ -314,9 +320,13 @@ TEST_F(JanelaLogin, OkPictureClickedFromThePasswordFieldLeavesTheModuleListUnloa
     Enter(janela->edtOperador);
     Digitar(janela->edtSenha, "admin");
     QTest::mouseClick(janela->Image4, Qt::LeftButton);
-    EXPECT_EQ(Foco(), janela->edtSenha);
-    EXPECT_TRUE(Textos().empty());
+    // The checks pass; the launch then finds no module chosen: nothing is recorded or started.
+    for (const std::string& texto : Textos())
+        for (const std::string& recusa : {NAO_CADASTRADO, NAO_HABILITADO, INFORME_USUARIO, INFORME_SENHA, SENHA_INVALIDA})
+            EXPECT_NE(texto, recusa);
     EXPECT_FALSE(seguranca->cdsDomMod.Active());
+    EXPECT_TRUE(processos.comandos.empty());
+    EXPECT_EQ(conexao->SqlCon.Abrir("SELECT COUNT(*) FROM SYS_LOG_ABERTURA", {}).linhas[0][0].AsInteger(), 0);
 }
 
 TEST_F(JanelaLogin, ChoosingAModuleMovesTheListToItsRowAndEnterRunsTheOkAction)
