@@ -210,10 +210,13 @@ TEST_F(VersaoModuloReal, FalhaDoServidorMostraSuaMensagemEPreservaOArquivo)
 {
     TServidorFTP& s = Servidor();
     s.CriarArquivo("curto-Protocolo.exe", std::string(600 * 1024, 'n'));
+    s.CriarArquivo("queda-Protocolo.exe", std::string(600 * 1024, 'q'));
     const std::string antigo = Modulo("1.2.0.15");
     struct Caso {
         std::string nome, trecho;
-    } casos[] = {{"Protocolo.exe", "550"}, {"curto-Protocolo.exe", "Falha na comunicação com o \"FTP\""}};
+    } casos[] = {{"Protocolo.exe", "550"},
+                 {"curto-Protocolo.exe", "Falha na comunicação com o \"FTP\""},
+                 {"queda-Protocolo.exe", "Falha na comunicação com o \"FTP\""}};
     for (const Caso& c : casos) {
         caixas.caixas.clear();
         const std::string local = pasta.Raiz() + "Executaveis/" + c.nome;
