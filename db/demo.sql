@@ -163,6 +163,9 @@ INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA,
   VALUES (20, 20, 'Comum.dll', 1);
 INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, NOME_ARQUIVO_APLICACAO, ID_COD_STATUS)
   VALUES (101, 101, 'protocolo.html', 1);
+/* The self-updater, fetched by name; scripts/demo-ftp/gerar-modulos fills the digests of the files it serves. */
+INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, NOME_ARQUIVO_APLICACAO, ID_COD_STATUS)
+  VALUES (102, NULL, 'Atualiza_ATV.exe', 1);
 
 /* Versions: the latest of a module-platform is the highest VERSAO_MODULO that has
    a build, and its highest BUILD_VERSAO. Protocolo: 1.2.0.15 (1.1.0.20 is older). */

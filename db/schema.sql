@@ -654,11 +654,15 @@ CREATE TABLE SYS_MODULO_PLATAFORMA (
   CONSTRAINT PK_SYS_MODULO_PLATAFORMA PRIMARY KEY (ID_SYS_MODULO_PLATAFORMA)
 );
 
-/* Files of a module on a platform; a \ in the name separates folders. */
+/* Files of a module on a platform; a \ in the name separates folders. HASH_SHA256 is the
+   SHA-256 digest (64 hexadecimal digits) of the file the FTP server offers under that name: a
+   module fetched at login is used only when its bytes match it. A file fetched by its name alone
+   (the self-updater) has a row without module-platform. */
 CREATE TABLE SYS_MODULO_ARQUIVO (
   ID_SYS_MODULO_ARQUIVO          INTEGER NOT NULL,
   ID_SYS_MODULO_PLATAFORMA       INTEGER,
   NOME_ARQUIVO_APLICACAO         VARCHAR(128),
+  HASH_SHA256                    VARCHAR(64),
   ID_COD_STATUS                  INTEGER,
   ID_SYS_USUARIO_CADASTRO        INTEGER,
   ENDERECO_IP_CADASTRO           VARCHAR(15),

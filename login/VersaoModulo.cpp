@@ -1,9 +1,14 @@
 #include "login/VersaoModulo.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
+
+#include "database/uDmConexao.h"
 
 #include "datamodules/uDmSelGeral.h"
 #include "login/PecasLancamento.h"
@@ -12,6 +17,7 @@
 #include "platform/Mensagens.h"
 #include "startup/Lib_Variaveis.h"
 #include "update/ClienteFTP.h"
+#include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
 
 namespace {
@@ -147,9 +153,23 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
     }
 }
 
+void TVersaoModulo::ConferirDigesto(const std::string& arquivo, const std::string& nome)
+{
+    std::string registrado =
+        Trim(m_buscarCampo("SYS_MODULO_ARQUIVO", "HASH_SHA256", "NOME_ARQUIVO_APLICACAO = " + QuotedStr(nome)).AsString());
+    for (char& c : registrado)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (registrado.empty())
+        throw Exception(MENSAGEM_SEM_DIGESTO);
+    if (DigestoSHA256Arquivo(arquivo) != registrado)
+        throw Exception(MENSAGEM_DIGESTO_DIFERENTE);
+}
+
 void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado)
 {
     const std::string nome = NomeArquivoDoCaminho(caminho);
+    // The bytes arrive beside the executable under a name of their own and take its place only once checked.
+    const std::string novo = caminho.substr(0, caminho.size() - nome.size()) + PREFIXO_DOWNLOAD + nome;
     std::string falha;
     {
         CursorEspera cursor;
@@ -160,15 +180,30 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado)
                 FTamanhoModulo = TamanhoArquivo(caminho, 0);
             AbrirSessaoFTP();
             const double tamanhoServidor = static_cast<double>(IdFTP.Size(nome));
-            for (int download = 1; download <= DOWNLOADS_MODULO; ++download) {
+            bool baixou = false;
+            for (int download = 1;; ++download) {
                 if (tamanhoServidor == FTamanhoModulo && !forcado)
-                    return;
-                IdFTP.Get(SubstituirCaractere(nome, "\\", "/"), caminho);
-                FTamanhoModulo = TamanhoArquivo(caminho, 0);
+                    break;
+                if (download > DOWNLOADS_MODULO) {
+                    unlink(novo.c_str());
+                    throw Exception(MENSAGEM_FTP_NAO_COPIA);
+                }
+                IdFTP.Get(SubstituirCaractere(nome, "\\", "/"), novo);
+                FTamanhoModulo = TamanhoArquivo(novo, 0);
                 forcado = false;
+                baixou = true;
             }
-            if (tamanhoServidor != FTamanhoModulo)
-                throw Exception(MENSAGEM_FTP_NAO_COPIA);
+            if (baixou) {
+                try {
+                    ConferirDigesto(novo, nome);
+                }
+                catch (...) {
+                    unlink(novo.c_str());
+                    throw;
+                }
+                if (std::rename(novo.c_str(), caminho.c_str()) != 0)
+                    throw EInOutError("Não foi possível substituir o arquivo \"" + caminho + "\": " + std::strerror(errno));
+            }
             return;
         }
         catch (const std::exception& erro) {

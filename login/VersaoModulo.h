@@ -35,6 +35,15 @@ inline constexpr const char* MENSAGEM_FTP_NAO_COPIA = "O \"FTP\" não está cons
 inline constexpr const char* TITULO_SEM_CONEXAO_FTP = "Informação : ";
 inline constexpr const char* MENSAGEM_SEM_CONEXAO_FTP = "Não foi possível a conexão com o \"FTP\" ...";
 
+// A fetched file is used only when its SHA-256 digest is the one registered for its name.
+inline constexpr const char* MENSAGEM_SEM_DIGESTO =
+    "O \"Banco de Dados\" não tem o código de verificação (SHA-256) deste arquivo: o arquivo baixado não será usado.";
+inline constexpr const char* MENSAGEM_DIGESTO_DIFERENTE =
+    "O arquivo baixado do \"FTP\" não confere com o código de verificação (SHA-256) registrado no \"Banco de Dados\": "
+    "ele não será usado.";
+// A file being fetched lies beside its final place under this prefix until it is checked.
+inline constexpr const char* PREFIXO_DOWNLOAD = "New_";
+
 // Fetch attempts of one file and connection attempts to the server.
 inline constexpr int DOWNLOADS_MODULO = 4;
 inline constexpr int TENTATIVAS_CONEXAO_FTP = 4;
@@ -57,8 +66,9 @@ public:
     // "No" when the user declined to start another version; raises Exception on a refused version; a
     // failed fetch ends in EAbort after its own message.
     void VerificarVersaoModulo(int idModulo, const std::string& caminho, std::string& resposta);
-    // Fetches the file when its size differs from the server's, at least once when forced. On failure
-    // shows its own message and raises EAbort.
+    // Fetches the file when its size differs from the server's, at least once when forced; the fetched bytes
+    // replace the file only when their SHA-256 digest is the one registered for the file's name. On failure
+    // shows its own message and raises EAbort, leaving the file that was there.
     void BaixarModulo(const std::string& caminho, bool forcado);
     // Loads the FTP settings into the client and connects it (four attempts); a connection that cannot be
     // made is reported here and left for the next FTP command to fail.
@@ -73,6 +83,7 @@ public:
 
 private:
     void LerRegistrada(int idModulo, double& versao, double& build);
+    void ConferirDigesto(const std::string& arquivo, const std::string& nome);
 
     TDmSelGeral& m_dm;
     TClienteFTP& IdFTP;

@@ -6,6 +6,9 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -65,6 +68,36 @@ TDigestoMD5 DigestoMD5(const std::string& texto)
         EVP_DigestFinal_ex(ctx.get(), digesto.data(), &n) != 1 || n != digesto.size())
         FalhaBiblioteca();
     return digesto;
+}
+
+std::string DigestoSHA256Arquivo(const std::string& caminho)
+{
+    std::ifstream arquivo(caminho, std::ios::binary);
+    if (!arquivo)
+        throw EInOutError("Não foi possível ler o arquivo \"" + caminho + "\": " + std::strerror(errno));
+    std::unique_ptr<EVP_MD_CTX, LiberaContextoDigesto> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        FalhaBiblioteca();
+    std::vector<char> bloco(64 * 1024);
+    while (arquivo) {
+        arquivo.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+        if (arquivo.gcount() > 0 &&
+            EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(arquivo.gcount())) != 1)
+            FalhaBiblioteca();
+    }
+    if (!arquivo.eof())
+        throw EInOutError("Não foi possível ler o arquivo \"" + caminho + "\".");
+    unsigned char digesto[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digesto, &n) != 1)
+        FalhaBiblioteca();
+    static constexpr char digitos[] = "0123456789abcdef";
+    std::string texto;
+    for (unsigned int i = 0; i < n; ++i) {
+        texto += digitos[digesto[i] >> 4];
+        texto += digitos[digesto[i] & 0x0F];
+    }
+    return texto;
 }
 
 std::string DigestoHex(const TDigestoMD5& digesto)

@@ -13,6 +13,10 @@ TDigestoMD5 DigestoMD5(const std::string& texto);
 // The digest as 32 lower-case hexadecimal digits, high nibble first.
 std::string DigestoHex(const TDigestoMD5& digesto);
 
+// The SHA-256 digest of a file's bytes as 64 lower-case hexadecimal digits (the check of a file fetched from the
+// FTP server against the digest the database registers). Raises EInOutError when the file cannot be read.
+std::string DigestoSHA256Arquivo(const std::string& caminho);
+
 // Triple DES (EDE, three keys) in 8-bit cipher feedback, keyed by the 160-bit SHA-1 digest of the passphrase,
 // over the Base64 text (complete groups of four only). The result has exactly as many bytes as the Base64 decodes
 // to and is never checked: a wrong passphrase gives unrelated bytes of the same length. Characters outside the

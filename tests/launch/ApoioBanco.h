@@ -8,6 +8,7 @@
 #include "update/ClienteFTP.h"
 #include "../update/ServidorFTP.h"
 #include "login/VersaoModulo.h"
+#include "workstation/Lib_Criptografia.h"
 
 class BancoDemoLancamento {
 public:
@@ -27,6 +28,12 @@ public:
     {
         Semear("UPDATE SYS_FTP SET HOST_FTP = '127.0.0.1', PORTA_FTP = " + std::to_string(servidor.Porta()) +
                ", USUARIO = '" + TServidorFTP::kUsuario + "', SENHA_ACESSO = '" + TServidorFTP::kSenha + "';");
+    }
+    // Registers, for a file name, the SHA-256 digest of the file the server offers under it.
+    static std::string SqlDigesto(const TServidorFTP& servidor, const std::string& nome)
+    {
+        return "UPDATE SYS_MODULO_ARQUIVO SET HASH_SHA256 = '" + DigestoSHA256Arquivo(servidor.Pasta() + "/" + nome) +
+               "' WHERE NOME_ARQUIVO_APLICACAO = '" + nome + "'";
     }
     // Makes (versao, build) the only registered version of a module-platform (ids as in the demo: the module id).
     void Registrar(int moduloPlataforma, const std::string& versao, const std::string& build)

@@ -63,6 +63,8 @@ protected:
         servidor.CriarArquivo("Atualizador.exe", Modulo("1.5.0.42"));
         servidor.CriarArquivo("Atualiza_ATV.exe", Modulo("0.0.0.0"));
         db.ApontarFtp(servidor);
+        for (const char* nome : {"Protocolo.exe", "Atualizador.exe", "Atualiza_ATV.exe"})
+            db.Semear(BancoDemoLancamento::SqlDigesto(servidor, nome) + ";");
         db.Registrar(1, "1.00006", "0.00123");
         db.Registrar(16, VersaoPropria(), BuildProprio());
         db.Semear("UPDATE SYS_CONFIGURACAO SET IP_SERVIDOR_ATUALIZACAO = '" + EnderecoIPTexto(true) + "';");
@@ -274,6 +276,7 @@ TEST_F(Lancamento, VersaoRecusadaEsvaziaASenhaENaoRegistra)
 {
     ProcessosGravados processos;
     servidor.CriarArquivo("Protocolo.exe", Modulo("1.6.0.124"));  // the server holds another build
+    conexao->SqlCon.Executar(BancoDemoLancamento::SqlDigesto(servidor, "Protocolo.exe"), {});
     Lancar("admin", "admin", "Protocolo");
     EXPECT_EQ(Textos(), (std::vector<std::string>{
                             "A versão do \"Aplicativo\" está diferente da registrada no \"Banco de Dados\" !\n\r"

@@ -9,6 +9,7 @@
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
 #include "startup/Lib_Variaveis.h"
+#include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
 
 namespace {
@@ -38,6 +39,12 @@ protected:
         servidor = std::make_unique<TServidorFTP>(opcoes);
         db.ApontarFtp(*servidor);
         return *servidor;
+    }
+    // The server offers the file and the database registers its digest.
+    void Oferecer(const std::string& nome, const std::string& conteudo)
+    {
+        servidor->CriarArquivo(nome, conteudo);
+        db.Semear(BancoDemoLancamento::SqlDigesto(*servidor, nome) + ";");
     }
     TVersaoModulo& Versao()
     {
@@ -91,7 +98,7 @@ TEST_F(VersaoModuloReal, ExecutavelAtualNaoBuscaNada)
 TEST_F(VersaoModuloReal, VersaoDiferenteEBuscadaEAceita)
 {
     TServidorFTP& s = Servidor();
-    s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));
+    Oferecer("Protocolo.exe", Modulo("1.6.0.123"));
     for (const char* noDisco : {"1.2.0.15", "1.7.0.123", ""}) {  // older, newer, missing
         std::filesystem::remove(caminho);
         FTamanhoModulo = 0;  // as every launch starts
@@ -125,7 +132,7 @@ TEST_F(VersaoModuloReal, ServidorSemSizeBaixaQuatroVezesEDesiste)
 TEST_F(VersaoModuloReal, SemVersaoRegistradaBuscaERecusaPeloBuild)
 {
     TServidorFTP& s = Servidor();
-    s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));
+    Oferecer("Protocolo.exe", Modulo("1.6.0.123"));
     EscreverArquivo(caminho, Modulo("1.6.0.123"));
     db.Registrar(1, "", "");
 
@@ -137,7 +144,7 @@ TEST_F(VersaoModuloReal, SemVersaoRegistradaBuscaERecusaPeloBuild)
     EXPECT_TRUE(caixas.caixas.empty());
 
     // Only the builds are compared after the fetch: a file of build 0 passes whatever its version.
-    s.CriarArquivo("Protocolo.exe", Modulo("0.0.0.0"));
+    Oferecer("Protocolo.exe", Modulo("0.0.0.0"));
     db.Registrar(1, "1.00006", "0.00000");
     EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)");
 }
@@ -169,7 +176,7 @@ TEST_F(VersaoModuloReal, BaixarModuloSoBaixaQuandoOTamanhoDifereOuForcado)
 {
     TServidorFTP& s = Servidor();
     const std::string conteudo = Modulo("1.6.0.123");
-    s.CriarArquivo("Protocolo.exe", conteudo);
+    Oferecer("Protocolo.exe", conteudo);
     struct Caso {
         bool forcado;
         double medido;  // FTamanhoModulo before the call
@@ -228,6 +235,47 @@ TEST_F(VersaoModuloReal, FalhaDoServidorMostraSuaMensagemEPreservaOArquivo)
         EXPECT_NE(texto.find(c.trecho), std::string::npos) << texto;
         EXPECT_TRUE(LerArquivo(local) == antigo) << c.nome;
     }
+}
+
+TEST_F(VersaoModuloReal, ArquivoQueNaoConfereComODigestoRegistradoNaoEUsado)
+{
+    TServidorFTP& s = Servidor();
+    Oferecer("Protocolo.exe", Modulo("1.2.0.15"));
+    s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));  // replaced on the server, digest not registered
+    const std::string antigo = Modulo("1.2.0.15");
+    struct Caso {
+        std::string digesto, mensagem;
+    } casos[] = {
+        {"", MENSAGEM_DIGESTO_DIFERENTE},  // the digest of the former file
+        {"NULL", MENSAGEM_SEM_DIGESTO},
+        {"''", MENSAGEM_SEM_DIGESTO},
+    };
+    for (const Caso& c : casos) {
+        if (!c.digesto.empty())
+            db.Semear("UPDATE SYS_MODULO_ARQUIVO SET HASH_SHA256 = " + c.digesto + " WHERE ID_SYS_MODULO_ARQUIVO = 1;");
+        caixas.caixas.clear();
+        EscreverArquivo(caminho, antigo);
+        EXPECT_EQ(ErroDe([&] { Verificar(); }), "(abortado)");
+        ASSERT_EQ(caixas.caixas.size(), 1u);
+        EXPECT_EQ(caixas.caixas[0].texto, MensagemErroAtualizacaoModulo("Protocolo.exe", c.mensagem));
+        EXPECT_TRUE(LerArquivo(caminho) == antigo);  // never replaced, never left half-checked beside it
+        EXPECT_FALSE(std::filesystem::exists(pasta.Raiz() + "Executaveis/New_Protocolo.exe"));
+    }
+    EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 3);
+}
+
+TEST(DigestoSHA256Arquivo, VetoresConhecidos)
+{
+    PastaProgramaTeste pasta;
+    EscreverArquivo(pasta.Raiz() + "abc", "abc");
+    EscreverArquivo(pasta.Raiz() + "vazio", "");
+    EscreverArquivo(pasta.Raiz() + "grande", std::string(1000000, 'a'));  // more than one read block
+    EXPECT_EQ(DigestoSHA256Arquivo(pasta.Raiz() + "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(DigestoSHA256Arquivo(pasta.Raiz() + "vazio"),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(DigestoSHA256Arquivo(pasta.Raiz() + "grande"),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_THROW(DigestoSHA256Arquivo(pasta.Raiz() + "inexistente"), EInOutError);
 }
 
 TEST_F(VersaoModuloReal, AtivadorDesatualizadoComparaComoNumeros)
