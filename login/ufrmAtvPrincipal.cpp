@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -84,8 +86,26 @@ QFont FonteRotulo()
     return fonte;
 }
 
-const char* const FOCO_CAMPO = "QLineEdit { border: 1px solid #8ca6c8; border-radius: 3px; padding: 1px 4px; }"
-                               "QLineEdit:focus { border: 1px solid #2868b4; }";
+const QColor COR_ROTULO(22, 62, 120);
+
+void PintarTexto(QWidget* w, const QColor& cor)
+{
+    QPalette paleta = w->palette();
+    paleta.setColor(QPalette::WindowText, cor);
+    w->setPalette(paleta);
+}
+
+// The password field shows one "*" for each character typed.
+class EstiloSenha : public QProxyStyle {
+public:
+    int styleHint(StyleHint dica, const QStyleOption* opcao, const QWidget* widget,
+                  QStyleHintReturn* retorno) const override
+    {
+        if (dica == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(dica, opcao, widget, retorno);
+    }
+};
 
 }  // namespace
 
@@ -161,7 +181,7 @@ void TfrmAtvPrincipal::MontarControles()
     auto rotulo = [](QWidget* dono, const char* texto, int x, int y) {
         auto* r = new QLabel(ParaQString(texto), dono);
         r->setFont(FonteRotulo());
-        r->setStyleSheet(QStringLiteral("color: #163e78;"));
+        PintarTexto(r, COR_ROTULO);
         r->move(x, y);
         r->adjustSize();
         return r;
@@ -202,21 +222,25 @@ void TfrmAtvPrincipal::MontarControles()
     fonteEntidade.setPixelSize(14);
     fonteEntidade.setBold(true);
     labEntidade2->setFont(fonteEntidade);
-    labEntidade2->setStyleSheet(QStringLiteral("color: #163e78;"));
+    PintarTexto(labEntidade2, COR_ROTULO);
 
     Label2 = rotulo(Panel1, "Identificação do Usuário:", 77, 216);
     edtOperador = new QLineEdit(Panel1);
     edtOperador->setObjectName(QStringLiteral("edtOperador"));
     edtOperador->setGeometry(43, 235, 259, 22);
-    edtOperador->setStyleSheet(QString::fromLatin1(FOCO_CAMPO));
 
     Label3 = rotulo(Panel1, "Senha de acesso:", 110, 268);
     edtSenha = new QLineEdit(Panel1);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setGeometry(43, 287, 259, 22);
     edtSenha->setEchoMode(QLineEdit::Password);
-    edtSenha->setStyleSheet(QString::fromLatin1(FOCO_CAMPO) +
-                            QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    // One style for the program's life: it belongs to the application object, which outlives every window.
+    static QPointer<EstiloSenha> estiloSenha;
+    if (!estiloSenha) {
+        estiloSenha = new EstiloSenha;
+        estiloSenha->setParent(qApp);
+    }
+    edtSenha->setStyle(estiloSenha);
 
     Label1 = rotulo(Panel1, "Módulo:", 140, 320);
     DBLookup_Dominio = new QComboBox(Panel1);
@@ -232,7 +256,7 @@ void TfrmAtvPrincipal::MontarControles()
     QFont fonteVersao(QStringLiteral("DejaVu Sans"));
     fonteVersao.setPixelSize(9);
     Label_Versao->setFont(fonteVersao);
-    Label_Versao->setStyleSheet(QStringLiteral("color: #5a6e8c;"));
+    PintarTexto(Label_Versao, QColor(90, 110, 140));
     Label_Versao->move(334, 434);
 
     // Hidden controls: nothing shows them.

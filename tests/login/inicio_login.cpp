@@ -3,6 +3,9 @@
 //   inicio_login --pasta PASTA           runs the start-up with PASTA as the program folder (its Arquivo_Local.ini
 //                                        and the connection file it names); the start-up benchmark uses it with
 //                                        ATIVADOR_MEDIR_INICIO=1.
+//   inicio_login --servidor PASTA        starts a Firebird server of its own on 127.0.0.1 with a copy of the demo
+//                                        database, prepares PASTA as a program folder that connects through it,
+//                                        says "pronto" and keeps the server until its standard input closes.
 //   inicio_login --captura ARQUIVO.png   makes a copy of the demo database and a program folder for it, runs the
 //                                        start-up, takes a screenshot of the screen where the login window stands
 //                                        once it is ready for typing, checks what the picture shows and keeps it.
@@ -30,6 +33,7 @@
 #include "security/uDmSeguranca.h"
 #include "startup/Ativador.h"
 #include "support/BancoTeste.h"
+#include "support/ServidorFirebird.h"
 
 namespace {
 
@@ -39,13 +43,14 @@ void Gravar(const std::filesystem::path& arquivo, const std::string& conteudo)
 }
 
 // A program folder whose connection file names the database; no component update, no log.
-void PrepararPasta(const std::filesystem::path& pasta, const std::string& banco)
+void PrepararPasta(const std::filesystem::path& pasta, const std::string& banco,
+                   const std::string& senha = "masterkey")
 {
     std::filesystem::create_directories(pasta);
     Gravar(pasta / "Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=" + (pasta / "conexao.ini").string() +
                                             "\n[NIVEL_DEPURACAO]\nVALOR=0\n");
     Gravar(pasta / "conexao.ini", "[CONEXAO]\nDATABASE=" + banco +
-                                      "\nUSERNAME=SYSDBA\nPASSWORD=masterkey\n[ATUALIZANDO]\nVALOR=N\n"
+                                      "\nUSERNAME=SYSDBA\nPASSWORD=" + senha + "\n[ATUALIZANDO]\nVALOR=N\n"
                                       "[ATIVADOR_TRIVONEX]\nVALOR=TRIVONEX\n");
 }
 
@@ -81,13 +86,22 @@ int main(int argc, char** argv)
 {
     std::string pasta, captura;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--servidor") == 0) {
+            ServidorFirebird servidor;
+            PrepararPasta(argv[i + 1], servidor.NovoBanco("ativador.fdb", true), servidor.SenhaSysdba());
+            std::puts("pronto");
+            std::fflush(stdout);
+            while (std::getchar() != EOF) {
+            }
+            return 0;
+        }
         if (std::strcmp(argv[i], "--pasta") == 0)
             pasta = argv[i + 1];
         else if (std::strcmp(argv[i], "--captura") == 0)
             captura = argv[i + 1];
     }
     if (pasta.empty() == captura.empty()) {
-        std::fputs("uso: inicio_login --pasta PASTA | --captura ARQUIVO.png\n", stderr);
+        std::fputs("uso: inicio_login --pasta PASTA | --captura ARQUIVO.png | --servidor PASTA\n", stderr);
         return 2;
     }
 

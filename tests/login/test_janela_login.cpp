@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -178,6 +179,8 @@ TEST_F(JanelaLogin, StartsFramelessAtItsSizeWithEveryControlInPlace)
     EXPECT_EQ(DeQString(janela->Label1->text()), "Módulo:");
     EXPECT_EQ(DeQString(janela->SP_Atualizar->toolTip()), "Atualiza Entidades");
     EXPECT_EQ(janela->edtSenha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(janela->edtSenha->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, janela->edtSenha),
+              '*');
     EXPECT_FALSE(janela->Memo_Cod_Usuario->isEnabled());
     EXPECT_EQ(DeQString(janela->Label_Versao->text()),
               std::to_string(ATIVADOR_VERSAO_MAJOR) + "." + std::to_string(ATIVADOR_VERSAO_MINOR));
