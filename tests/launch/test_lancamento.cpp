@@ -78,7 +78,7 @@ protected:
         ASSERT_TRUE(conexao->SqlCon.Connected());
         DmConexao = conexao.get();
         DadosConexao.UsuarioCripto = "VXN1w6FyaW8=";
-        DadosConexao.SenhaCripto = "U2VuaGE=";
+        DadosConexao.SenhaCripto = "U2VuaGE=Ç";  // a byte above 127 must reach the module unchanged
         seguranca = std::make_unique<TDmSeguranca>();
         DmSeguranca = seguranca.get();
         selecao = std::make_unique<TDmSelGeral>(conexao->SqlCon);
@@ -168,7 +168,7 @@ TEST_F(Lancamento, BuscaORegistraEIniciaOModuloComAsOnzePecas)
     const std::string executavel = pasta.Raiz() + "Executaveis/Protocolo.exe";
     EXPECT_EQ(pasta.Recebido("Protocolo.exe"),
               (std::vector<std::string>{executavel, TOKEN_16_12_2026, db.banco.Caminho(), "SYSDBA", "masterkey", "1",
-                                        "1", "1", ENTIDADE_CODIGO, ENTIDADE_CNPJ, "VXN1w6FyaW8=", "U2VuaGE="}));
+                                        "1", "1", ENTIDADE_CODIGO, ENTIDADE_CNPJ, "VXN1w6FyaW8=", "U2VuaGE=Ç"}));
     EXPECT_EQ(pasta.PastaRecebida("Protocolo.exe"), PastaAtual() + "\n");
     EXPECT_TRUE(LerArquivo(executavel) == Modulo("1.6.0.123"));
     EXPECT_EQ(Contar(servidor.Log(), "RETR Protocolo.exe"), 1);
@@ -220,7 +220,7 @@ TEST_F(Lancamento, DiagnosticoNoNivelDoisSemSenhas)
         EXPECT_NE(caixa.texto.find(" - Código da Entidade  =  0001 \n\r - CNPJ da Entidade     =  12345678000195\n\r"),
                   std::string::npos);
         EXPECT_EQ(caixa.texto.find("masterkey"), std::string::npos);
-        EXPECT_EQ(caixa.texto.find("U2VuaGE="), std::string::npos);
+        EXPECT_EQ(caixa.texto.find("U2VuaGE"), std::string::npos);
     }
     EXPECT_EQ(processos.comandos.size(), 4u);
 }
