@@ -145,6 +145,9 @@ int main(int argc, char** argv)
     };
 
     std::string falhaCaptura = captura.empty() ? "" : "janela não ficou pronta";
+    // A steady text cursor: the same picture on every run.
+    if (!captura.empty())
+        QApplication::setCursorFlashTime(0);
     QTimer espera;
     if (!captura.empty()) {
         QObject::connect(&espera, &QTimer::timeout, [&] {
