@@ -48,7 +48,7 @@ const char* const SQL_FTP =
     "WHERE ID_COD_TIPO_FTP = :ID_COD_TIPO_FTP\n"
     "ORDER BY ID_SYS_FTP";
 
-}  // namespace
+} // namespace
 
 TDmSelGeral::TDmSelGeral(TConexaoSQL& conexao)
 {

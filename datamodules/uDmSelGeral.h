@@ -7,7 +7,7 @@
 #include "dataset/SQLQuery.h"
 
 class TDmSelGeral {
-public:
+  public:
     explicit TDmSelGeral(TConexaoSQL& conexao);
     TDmSelGeral(const TDmSelGeral&) = delete;
     TDmSelGeral& operator=(const TDmSelGeral&) = delete;

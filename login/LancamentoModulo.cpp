@@ -22,9 +22,15 @@
 
 namespace {
 
-bool InstalacaoDoFabricante() { return ControleExe.AtivadorTrivonex == "TRIVONEX"; }
+bool InstalacaoDoFabricante()
+{
+    return ControleExe.AtivadorTrivonex == "TRIVONEX";
+}
 
-bool ArquivoExiste(const std::string& caminho) { return access(caminho.c_str(), F_OK) == 0; }
+bool ArquivoExiste(const std::string& caminho)
+{
+    return access(caminho.c_str(), F_OK) == 0;
+}
 
 TValor BuscarCampo(const std::string& tabela, const std::string& campo, const std::string& filtro)
 {
@@ -100,7 +106,7 @@ void AtualizarAtivador(TVersaoModulo& versao, TJanelaLogin& janela)
         Application->Terminate();
 }
 
-}  // namespace
+} // namespace
 
 void LancarModulo(TJanelaLogin& janela)
 {

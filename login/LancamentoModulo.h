@@ -9,7 +9,7 @@ class TClientDataSet;
 
 // What the OK action reads from and does to the login window. Texts are the system's CP1252 bytes.
 class TJanelaLogin {
-public:
+  public:
     virtual ~TJanelaLogin() = default;
 
     // The user name exactly as typed in edtOperador (blanks kept).

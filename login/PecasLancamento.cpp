@@ -6,7 +6,7 @@ namespace {
 const char* const QUEBRA = "\n\r";
 const std::string LINHA_ASTERISCOS = " - " + std::string(79, '*');
 const std::string SENHA_OCULTA = " " + std::string(8, '*');
-}  // namespace
+} // namespace
 
 std::string TokenLancamento(TDateTime agora, const std::string& sufixo)
 {
@@ -15,9 +15,10 @@ std::string TokenLancamento(TDateTime agora, const std::string& sufixo)
 
 std::array<std::string, PECAS_COMANDO> PecasComando(const TDadosComando& d)
 {
-    return {" " + d.token,    " \"" + d.bancoDados + "\"", " " + d.usuario,        " " + d.senha,
-            " " + d.idUsuario, " " + d.idModulo,           " " + d.idDominio,      " " + d.codigoEntidade,
-            " " + d.cnpj,      " " + d.usuarioCripto,      " " + d.senhaCripto};
+    return {" " + d.token,         " \"" + d.bancoDados + "\"", " " + d.usuario,
+            " " + d.senha,         " " + d.idUsuario,           " " + d.idModulo,
+            " " + d.idDominio,     " " + d.codigoEntidade,      " " + d.cnpj,
+            " " + d.usuarioCripto, " " + d.senhaCripto};
 }
 
 std::string LinhaComandoModulo(const TDadosComando& dados)
@@ -79,7 +80,10 @@ std::string NomeArquivoDoCaminho(const std::string& caminho)
     return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
 }
 
-std::string DataHoraAbertura(TDateTime agora) { return FormatarDataHora("yyyy-mm-dd  hh:nn:ss", agora); }
+std::string DataHoraAbertura(TDateTime agora)
+{
+    return FormatarDataHora("yyyy-mm-dd  hh:nn:ss", agora);
+}
 
 std::string UsuarioLogadoAbertura(const std::string& usuarioSistema, const std::string& operador)
 {

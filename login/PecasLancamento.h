@@ -17,10 +17,10 @@ struct TDadosComando {
     std::string bancoDados;
     std::string usuario;
     std::string senha;
-    std::string idUsuario;       // trimmed
+    std::string idUsuario; // trimmed
     std::string idModulo;
     std::string idDominio;
-    std::string codigoEntidade;  // as the window gives it: it ends in a blank
+    std::string codigoEntidade; // as the window gives it: it ends in a blank
     std::string cnpj;
     std::string usuarioCripto;
     std::string senhaCripto;

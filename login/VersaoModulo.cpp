@@ -25,17 +25,20 @@ namespace {
 const char* const QUEBRA = "\n\r";
 const char* const VERSAO_INEXISTENTE = "0.00000.00000.00000";
 
-bool InstalacaoDoFabricante() { return ControleExe.AtivadorTrivonex == "TRIVONEX"; }
+bool InstalacaoDoFabricante()
+{
+    return ControleExe.AtivadorTrivonex == "TRIVONEX";
+}
 
 // Version texts are read with "." while the version work runs, and "," comes back afterwards.
 class SeparadorPonto {
-public:
+  public:
     SeparadorPonto() : m_anterior(DecimalSeparator) { DecimalSeparator = '.'; }
     ~SeparadorPonto() { DecimalSeparator = m_anterior; }
     SeparadorPonto(const SeparadorPonto&) = delete;
     SeparadorPonto& operator=(const SeparadorPonto&) = delete;
 
-private:
+  private:
     char m_anterior;
 };
 
@@ -45,7 +48,7 @@ std::string ProprioExecutavel()
     return std::filesystem::read_symlink("/proc/self/exe", erro).string();
 }
 
-}  // namespace
+} // namespace
 
 std::string FormatarNumeroVersao(double valor, int digitosInteiros)
 {
@@ -92,10 +95,7 @@ std::string MensagemErroAtualizacaoModulo(const std::string& nomeArquivo, const 
 }
 
 TVersaoModulo::TVersaoModulo(TDmSelGeral& dm, TClienteFTP& ftp, double& tamanhoModulo, TBuscarCampo buscarCampo)
-    : ExecutavelAtivador(ProprioExecutavel()),
-      m_dm(dm),
-      IdFTP(ftp),
-      FTamanhoModulo(tamanhoModulo),
+    : ExecutavelAtivador(ProprioExecutavel()), m_dm(dm), IdFTP(ftp), FTamanhoModulo(tamanhoModulo),
       m_buscarCampo(std::move(buscarCampo))
 {
 }
@@ -129,8 +129,8 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
             return;
 
         if (InstalacaoDoFabricante()) {
-            const std::string texto = MensagemConfirmacaoVersao(VersaoArquivoTexto(caminho, true, 0),
-                                                                VersaoRegistradaTexto(versaoRegistrada, buildRegistrado));
+            const std::string texto = MensagemConfirmacaoVersao(
+                VersaoArquivoTexto(caminho, true, 0), VersaoRegistradaTexto(versaoRegistrada, buildRegistrado));
             if (MostrarMensagem(TITULO_CONFIRMACAO_VERSAO, texto, TipoIcone::Informacao, BotoesMensagem::SimNao,
                                 RespostaMensagem::Sim) != RespostaMensagem::Sim) {
                 resposta = RESPOSTA_NAO;
@@ -155,8 +155,8 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
 
 void TVersaoModulo::ConferirDigesto(const std::string& arquivo, const std::string& nome)
 {
-    std::string registrado =
-        Trim(m_buscarCampo("SYS_MODULO_ARQUIVO", "HASH_SHA256", "NOME_ARQUIVO_APLICACAO = " + QuotedStr(nome)).AsString());
+    std::string registrado = Trim(
+        m_buscarCampo("SYS_MODULO_ARQUIVO", "HASH_SHA256", "NOME_ARQUIVO_APLICACAO = " + QuotedStr(nome)).AsString());
     for (char& c : registrado)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (registrado.empty())
@@ -202,7 +202,8 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado)
                     throw;
                 }
                 if (std::rename(novo.c_str(), caminho.c_str()) != 0)
-                    throw EInOutError("Não foi possível substituir o arquivo \"" + caminho + "\": " + std::strerror(errno));
+                    throw EInOutError("Não foi possível substituir o arquivo \"" + caminho +
+                                      "\": " + std::strerror(errno));
             }
             return;
         }

@@ -54,12 +54,13 @@ inline constexpr int ID_MODULO_ATIVADOR = 16;
 inline constexpr const char* RESPOSTA_NAO = "No";
 
 // One value of the first row of a table (null when there is none), as the connection's query helper gives it.
-using TBuscarCampo = std::function<TValor(const std::string& tabela, const std::string& campo, const std::string& filtro)>;
+using TBuscarCampo =
+    std::function<TValor(const std::string& tabela, const std::string& campo, const std::string& filtro)>;
 
 // The version operations of the login window, on the window's own state: the measured size of the module
 // executable and the FTP client.
 class TVersaoModulo {
-public:
+  public:
     TVersaoModulo(TDmSelGeral& dm, TClienteFTP& ftp, double& tamanhoModulo, TBuscarCampo buscarCampo);
 
     // Makes sure the executable at `caminho` is the registered version of the module. Sets `resposta` to
@@ -81,7 +82,7 @@ public:
     // Lets the window process its pending messages before a transfer.
     std::function<void()> ProcessarMensagens;
 
-private:
+  private:
     void LerRegistrada(int idModulo, double& versao, double& build);
     void ConferirDigesto(const std::string& arquivo, const std::string& nome);
 

@@ -16,7 +16,7 @@ std::string SemAspasExternas(const std::string& arquivo)
     return arquivo;
 }
 
-}  // namespace
+} // namespace
 
 bool EhProgramaWindows(const std::string& arquivo)
 {
@@ -27,8 +27,7 @@ bool EhProgramaWindows(const std::string& arquivo)
 
 std::string ExecutorWindows()
 {
-    return LerPerfilPrivado(SECAO_EXECUTOR_WINDOWS, CHAVE_EXECUTOR_WINDOWS, "",
-                            PastaPrograma() + "Arquivo_Local.ini");
+    return LerPerfilPrivado(SECAO_EXECUTOR_WINDOWS, CHAVE_EXECUTOR_WINDOWS, "", PastaPrograma() + "Arquivo_Local.ini");
 }
 
 std::vector<std::string> ArgumentosExecucao(const std::string& arquivo, const std::string& parametros)

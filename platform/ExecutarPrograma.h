@@ -19,8 +19,8 @@ enum class TModoJanela { Oculta, MinimizadaSemAtivar, Normal };
 
 enum class TErroExecucao {
     Nenhum,
-    SemExecutor,      // a Windows program and no runner configured (the user has been told)
-    NaoIniciado,      // the system could not start the program or its runner
+    SemExecutor, // a Windows program and no runner configured (the user has been told)
+    NaoIniciado, // the system could not start the program or its runner
 };
 
 // Section and key of the runner in the local file.

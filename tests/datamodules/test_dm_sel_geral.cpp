@@ -7,7 +7,7 @@
 namespace {
 
 class DmSelGeralDemo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!BancoTeste::TemEsquema())
@@ -63,7 +63,7 @@ TEST_F(DmSelGeralDemo, UltimaVersaoEAMaiorComBuildsEComSeuMaiorBuild)
     EXPECT_DOUBLE_EQ(dm.cdsUltVerMod.FieldByName("BUILD_VERSAO").AsFloat(), 0.00015);
 
     Abrir(dm.cdsUltVerMod, "ID_SYS_MODULO", 2);
-    ASSERT_EQ(dm.cdsUltVerMod.RecordCount(), 2);  // one row per file
+    ASSERT_EQ(dm.cdsUltVerMod.RecordCount(), 2); // one row per file
     for (dm.cdsUltVerMod.First(); !dm.cdsUltVerMod.Eof(); dm.cdsUltVerMod.Next()) {
         EXPECT_DOUBLE_EQ(dm.cdsUltVerMod.FieldByName("VERSAO_MODULO").AsFloat(), 3.0);
         EXPECT_DOUBLE_EQ(dm.cdsUltVerMod.FieldByName("BUILD_VERSAO").AsFloat(), 1.0023);
@@ -82,7 +82,7 @@ TEST_F(DmSelGeralDemo, ModuloInativoDeOutroTipoOuSemVersaoNaoTemLinha)
         Abrir(dm.cdsUltVerMod, "ID_SYS_MODULO", modulo);
         EXPECT_TRUE(dm.cdsUltVerMod.IsEmpty()) << "módulo " << modulo;
     }
-    Abrir(dm.cdsUltVerMod, "ID_SYS_MODULO", 20);  // a shared file (type 2) counts
+    Abrir(dm.cdsUltVerMod, "ID_SYS_MODULO", 20); // a shared file (type 2) counts
     EXPECT_EQ(dm.cdsUltVerMod.RecordCount(), 1);
 }
 
@@ -102,4 +102,4 @@ TEST_F(DmSelGeralDemo, FtpPorTipo)
     EXPECT_TRUE(dm.cdsFTP.IsEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "../update/ServidorFTP.h"
 #include "database/SQLConnection.h"
+#include "login/VersaoModulo.h"
 #include "support/BancoTeste.h"
 #include "update/ClienteFTP.h"
-#include "../update/ServidorFTP.h"
-#include "login/VersaoModulo.h"
 #include "workstation/Lib_Criptografia.h"
 
 class BancoDemoLancamento {
-public:
+  public:
     BancoDemoLancamento()
     {
         con.Params["DATABASE"] = banco.Caminho();
@@ -40,13 +40,20 @@ public:
     {
         const std::string mp = std::to_string(moduloPlataforma);
         Semear("DELETE FROM SYS_BUILD_VERSAO WHERE ID_SYS_VERSAO_MODULO IN (SELECT ID_SYS_VERSAO_MODULO FROM "
-               "SYS_VERSAO_MODULO WHERE ID_SYS_MODULO_PLATAFORMA = " + mp + ");\n"
-               "DELETE FROM SYS_VERSAO_MODULO WHERE ID_SYS_MODULO_PLATAFORMA = " + mp + ";\n" +
-               (versao.empty() ? std::string()
-                               : "INSERT INTO SYS_VERSAO_MODULO (ID_SYS_VERSAO_MODULO, ID_SYS_MODULO_PLATAFORMA, "
-                                 "VERSAO_MODULO) VALUES (900" + mp + ", " + mp + ", " + versao + ");\n"
-                                 "INSERT INTO SYS_BUILD_VERSAO (ID_SYS_BUILD_VERSAO, ID_SYS_VERSAO_MODULO, BUILD_VERSAO) "
-                                 "VALUES (900" + mp + ", 900" + mp + ", " + build + ");\n"));
+               "SYS_VERSAO_MODULO WHERE ID_SYS_MODULO_PLATAFORMA = " +
+               mp +
+               ");\n"
+               "DELETE FROM SYS_VERSAO_MODULO WHERE ID_SYS_MODULO_PLATAFORMA = " +
+               mp + ";\n" +
+               (versao.empty()
+                    ? std::string()
+                    : "INSERT INTO SYS_VERSAO_MODULO (ID_SYS_VERSAO_MODULO, ID_SYS_MODULO_PLATAFORMA, "
+                      "VERSAO_MODULO) VALUES (900" +
+                          mp + ", " + mp + ", " + versao +
+                          ");\n"
+                          "INSERT INTO SYS_BUILD_VERSAO (ID_SYS_BUILD_VERSAO, ID_SYS_VERSAO_MODULO, BUILD_VERSAO) "
+                          "VALUES (900" +
+                          mp + ", 900" + mp + ", " + build + ");\n"));
     }
     // The query helper's single-value read: the field of the first row, null when there is none.
     TBuscarCampo BuscarCampo()

@@ -29,7 +29,7 @@ inline void EscreverArquivo(const std::string& caminho, const std::string& conte
 // it received followed by a NUL and its working folder, in "recebido-" + the name of the first ".exe" among
 // its arguments ("recebido-direto" when there is none) and the same name + ".pasta".
 class PastaProgramaTeste {
-public:
+  public:
     PastaProgramaTeste()
     {
         m_raiz = m_temp.Caminho() + "/";
@@ -79,7 +79,7 @@ public:
         return LerArquivo(m_raiz + "executor/recebido-" + programa + ".pasta");
     }
 
-private:
+  private:
     PastaTemporaria m_temp{"ativador-lancamento"};
     std::string m_raiz;
 };

@@ -28,12 +28,13 @@ TEST(ExecutarPrograma, ProgramaWindowsVaiPeloExecutorConfigurado)
 
     EXPECT_EQ(pasta.Recebido("Protocolo Municipal.exe"),
               Concatenar({"--modo", "dois termos", modulo}, PARAMETROS_DIVIDIDOS));
-    EXPECT_EQ(pasta.PastaRecebida("Protocolo Municipal.exe"), PastaAtual() + "\n");  // the started program keeps our folder
+    EXPECT_EQ(pasta.PastaRecebida("Protocolo Municipal.exe"),
+              PastaAtual() + "\n"); // the started program keeps our folder
 }
 
 TEST(ExecutarPrograma, OutroArquivoComecaDireto)
 {
-    PastaProgramaTeste pasta;  // no runner configured: a script needs none
+    PastaProgramaTeste pasta; // no runner configured: a script needs none
     EXPECT_EQ(ExecutarPrograma(pasta.Executor(), PARAMETROS, TModoJanela::MinimizadaSemAtivar), TErroExecucao::Nenhum);
     EXPECT_EQ(pasta.Recebido(), PARAMETROS_DIVIDIDOS);
 }
@@ -54,7 +55,8 @@ TEST(ExecutarPrograma, ProgramaWindowsSemExecutorExplicaOQueFalta)
         EXPECT_EQ(caixas.caixas[0].texto,
                   "O programa \"" + modulo +
                       "\" é um programa do Windows e não há um \"Executor\" configurado para abri-lo nesta máquina.\n\r"
-                      "Informe-o no arquivo \"" + pasta.Raiz() +
+                      "Informe-o no arquivo \"" +
+                      pasta.Raiz() +
                       "Arquivo_Local.ini\", seção [EXECUTOR_WINDOWS], chave VALOR (por exemplo: VALOR=wine).");
         EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Erro);
     }
@@ -83,4 +85,4 @@ TEST(ExecutarPrograma, ModoOcultoChegaAoComando)
     EXPECT_TRUE(processos.comandos[0].pasta.empty());
 }
 
-}  // namespace
+} // namespace

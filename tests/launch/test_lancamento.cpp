@@ -24,7 +24,10 @@
 
 namespace {
 
-std::string Modulo(const std::string& versao) { return LerArquivo(std::string(PASTA_MODULOS) + "/modulo-" + versao + ".exe"); }
+std::string Modulo(const std::string& versao)
+{
+    return LerArquivo(std::string(PASTA_MODULOS) + "/modulo-" + versao + ".exe");
+}
 
 long Contar(const std::vector<std::string>& log, const std::string& linha)
 {
@@ -33,7 +36,7 @@ long Contar(const std::vector<std::string>& log, const std::string& linha)
 
 // Starts every program for real and remembers the order.
 class ProcessosEmOrdem : public IProcessos {
-public:
+  public:
     ProcessosEmOrdem() { InstalarProcessos(this); }
     ~ProcessosEmOrdem() override { InstalarProcessos(nullptr); }
     bool Iniciar(const ComandoProcesso& comando) override
@@ -43,16 +46,16 @@ public:
     }
     std::vector<ComandoProcesso> comandos;
 
-private:
+  private:
     ProcessosSistema m_sistema;
 };
 
 const char* const ENTIDADE_CODIGO = "0001";
 const char* const ENTIDADE_CNPJ = "12345678000195";
-const char* const TOKEN_16_12_2026 = "44360ca09b18fababf0d6a37e0903516";  // md5("20261216demo-chave-modulos")
+const char* const TOKEN_16_12_2026 = "44360ca09b18fababf0d6a37e0903516"; // md5("20261216demo-chave-modulos")
 
 class Lancamento : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!BancoTeste::TemEsquema())
@@ -78,7 +81,7 @@ protected:
         ASSERT_TRUE(conexao->SqlCon.Connected());
         DmConexao = conexao.get();
         DadosConexao.UsuarioCripto = "VXN1w6FyaW8=";
-        DadosConexao.SenhaCripto = "U2VuaGE=Ç";  // a byte above 127 must reach the module unchanged
+        DadosConexao.SenhaCripto = "U2VuaGE=Ç"; // a byte above 127 must reach the module unchanged
         seguranca = std::make_unique<TDmSeguranca>();
         DmSeguranca = seguranca.get();
         selecao = std::make_unique<TDmSelGeral>(conexao->SqlCon);
@@ -111,7 +114,7 @@ protected:
             QCoreApplication::processEvents();
         }
         janela->edtOperador->clear();
-        janela->edtSenha->clear();  // a launch that ends early keeps the password
+        janela->edtSenha->clear(); // a launch that ends early keeps the password
         QTest::keyClicks(janela->edtOperador, ParaQString(usuario));
         QTest::keyClick(janela->edtOperador, Qt::Key_Return);
         QTest::keyClicks(janela->edtSenha, ParaQString(senha));
@@ -163,7 +166,7 @@ TEST_F(Lancamento, BuscaORegistraEIniciaOModuloComAsOnzePecas)
 {
     ProcessosEmOrdem processos;
     NivelDepuracaoAtivo = "1";
-    Lancar("  Admin ", "admin", "Protocolo");  // the name typed with blanks and capitals
+    Lancar("  Admin ", "admin", "Protocolo"); // the name typed with blanks and capitals
 
     const std::string executavel = pasta.Raiz() + "Executaveis/Protocolo.exe";
     EXPECT_EQ(pasta.Recebido("Protocolo.exe"),
@@ -200,7 +203,7 @@ TEST_F(Lancamento, DiagnosticoNoNivelDoisSemSenhas)
     } casos[] = {
         {"2", "0", "", true},
         {"1", "2", "", false},
-        {"", "2", "TRIVONEX", true},  // at the maker's installation the configured level is enough
+        {"", "2", "TRIVONEX", true}, // at the maker's installation the configured level is enough
         {"2 ", "2", "", false},
     };
     for (const Caso& c : casos) {
@@ -216,7 +219,8 @@ TEST_F(Lancamento, DiagnosticoNoNivelDoisSemSenhas)
         const CaixaMensagem& caixa = caixas.caixas[0];
         EXPECT_EQ(caixa.titulo, "Ativador");
         EXPECT_EQ(caixa.icone, TipoIcone::Nenhum);
-        EXPECT_NE(caixa.texto.find(" - Endereço e Nome do \"BD\" =  \"" + db.banco.Caminho() + "\"\n\r"), std::string::npos);
+        EXPECT_NE(caixa.texto.find(" - Endereço e Nome do \"BD\" =  \"" + db.banco.Caminho() + "\"\n\r"),
+                  std::string::npos);
         EXPECT_NE(caixa.texto.find(" - Código da Entidade  =  0001 \n\r - CNPJ da Entidade     =  12345678000195\n\r"),
                   std::string::npos);
         EXPECT_EQ(caixa.texto.find("masterkey"), std::string::npos);
@@ -275,7 +279,7 @@ TEST_F(Lancamento, InstalacaoDoFabricanteNaoBuscaExecutavelAusenteOuVazio)
 TEST_F(Lancamento, VersaoRecusadaEsvaziaASenhaENaoRegistra)
 {
     ProcessosGravados processos;
-    servidor.CriarArquivo("Protocolo.exe", Modulo("1.6.0.124"));  // the server holds another build
+    servidor.CriarArquivo("Protocolo.exe", Modulo("1.6.0.124")); // the server holds another build
     conexao->SqlCon.Executar(BancoDemoLancamento::SqlDigesto(servidor, "Protocolo.exe"), {});
     Lancar("admin", "admin", "Protocolo");
     EXPECT_EQ(Textos(), (std::vector<std::string>{
@@ -308,7 +312,8 @@ TEST_F(Lancamento, AtualizadorSoNaEstacaoConfiguradaEDepoisDaVersao)
     EXPECT_TRUE(RegistrosAbertura().empty());
 
     // Already open elsewhere: only the single-copy warning.
-    conexao->SqlCon.Executar("UPDATE SYS_CONFIGURACAO SET IP_SERVIDOR_ATUALIZACAO = '" + EnderecoIPTexto(true) + "'", {});
+    conexao->SqlCon.Executar("UPDATE SYS_CONFIGURACAO SET IP_SERVIDOR_ATUALIZACAO = '" + EnderecoIPTexto(true) + "'",
+                             {});
     {
         RegistroClasseJanela aberto("TfrmAtuPrincipal");
         caixas.caixas.clear();
@@ -334,7 +339,8 @@ TEST_F(Lancamento, AtivadorDesatualizadoIniciaOModuloDepoisOAutoAtualizadorETerm
 {
     ProcessosEmOrdem processos;
     conexao->SqlCon.Executar("UPDATE SYS_BUILD_VERSAO SET BUILD_VERSAO = BUILD_VERSAO + 0.00001 "
-                             "WHERE ID_SYS_VERSAO_MODULO = 90016", {});
+                             "WHERE ID_SYS_VERSAO_MODULO = 90016",
+                             {});
     EscreverArquivo(pasta.Raiz() + "Atualiza_ATV.exe", "versão antiga");
     Lancar("admin", "admin", "Protocolo");
 
@@ -342,9 +348,10 @@ TEST_F(Lancamento, AtivadorDesatualizadoIniciaOModuloDepoisOAutoAtualizadorETerm
     EXPECT_EQ(processos.comandos[0].argumentos.at(1), pasta.Raiz() + "Executaveis/Protocolo.exe");
     EXPECT_EQ(processos.comandos[1].argumentos.at(1), pasta.Raiz() + "Atualiza_ATV.exe");
     EXPECT_FALSE(processos.comandos[1].oculto);
-    EXPECT_EQ(pasta.Recebido("Atualiza_ATV.exe"),
-              (std::vector<std::string>{pasta.Raiz() + "Atualiza_ATV.exe", "127.0.0.1", std::to_string(servidor.Porta()),
-                                        TServidorFTP::kUsuario, TServidorFTP::kSenha}));
+    EXPECT_EQ(
+        pasta.Recebido("Atualiza_ATV.exe"),
+        (std::vector<std::string>{pasta.Raiz() + "Atualiza_ATV.exe", "127.0.0.1", std::to_string(servidor.Porta()),
+                                  TServidorFTP::kUsuario, TServidorFTP::kSenha}));
     EXPECT_TRUE(LerArquivo(pasta.Raiz() + "Atualiza_ATV.exe") == Modulo("0.0.0.0"));
     EXPECT_EQ(pasta.Recebido("Protocolo.exe").size(), 12u);
     EXPECT_TRUE(aplicacao.Terminated());
@@ -369,4 +376,4 @@ TEST_F(Lancamento, SemListaDeModulosFalhaNaConversaoSemRegistrarNada)
     EXPECT_EQ(Contar(servidor.Log(), "CONEXAO"), 0);
 }
 
-}  // namespace
+} // namespace

@@ -48,8 +48,8 @@ TEST(LinhaComandoModulo, OnzePecasComBrancoNaFrenteEDoisBrancosAntesDoCnpj)
     // A module that splits at blanks honouring double quotes reads exactly the eleven values.
     EXPECT_EQ(DividirLinhaComando(linha),
               (std::vector<std::string>{"2c6eaada5a96ccdf5d3bd7a971d37ccd",
-                                        "servidor:/dados/Prefeitura Municipal/SIM.FDB", "SYSDBA", "masterkey", "7",
-                                        "1", "3", "0001", "12345678000199", "Zm9vYmFy", "c2VncmVkbw=="}));
+                                        "servidor:/dados/Prefeitura Municipal/SIM.FDB", "SYSDBA", "masterkey", "7", "1",
+                                        "3", "0001", "12345678000199", "Zm9vYmFy", "c2VncmVkbw=="}));
 }
 
 TEST(LinhaComandoModulo, EntidadeSemCnpjDeixaUmBrancoSozinho)
@@ -60,7 +60,7 @@ TEST(LinhaComandoModulo, EntidadeSemCnpjDeixaUmBrancoSozinho)
     EXPECT_EQ(pecas[8], " ");
     const auto argumentos = DividirLinhaComando(LinhaComandoModulo(d));
     ASSERT_EQ(argumentos.size(), 10u);
-    EXPECT_EQ(argumentos[8], "Zm9vYmFy");  // the ninth parameter is then the enciphered user
+    EXPECT_EQ(argumentos[8], "Zm9vYmFy"); // the ninth parameter is then the enciphered user
 }
 
 TEST(DiagnosticoParametros, QuatorzeLinhasSemNenhumaSenha)
@@ -94,7 +94,7 @@ TEST(CaminhoExecutavelModulo, ExecutaveisMenosOAtualizador)
     } casos[] = {
         {"Protocolo.exe", "/opt/sim/Executaveis/Protocolo.exe"},
         {"Atualizador.exe", "/opt/sim/Atualizador.exe"},
-        {"atualizador.exe", "/opt/sim/Executaveis/atualizador.exe"},  // the name is compared exactly
+        {"atualizador.exe", "/opt/sim/Executaveis/atualizador.exe"}, // the name is compared exactly
         {"Atualiza_ATV.exe", "/opt/sim/Executaveis/Atualiza_ATV.exe"},
     };
     for (const Caso& c : casos)
@@ -106,7 +106,8 @@ TEST(RegistroAbertura, TextosDoRegistro)
     EXPECT_EQ(DataHoraAbertura(Momento(2026, 1, 2, 3, 4, 5, 678)), "2026-01-02  03:04:05");
     EXPECT_EQ(DataHoraAbertura(Momento(2026, 12, 31, 23, 59, 59)), "2026-12-31  23:59:59");
     EXPECT_EQ(UsuarioLogadoAbertura("joana", "  Admin "), "joana |   Admin ");
-    EXPECT_EQ(LinhaComandoAutoAtualizador("ftp.prefeitura", "21", "ativador", "s3nh@"), "ftp.prefeitura 21 ativador s3nh@");
+    EXPECT_EQ(LinhaComandoAutoAtualizador("ftp.prefeitura", "21", "ativador", "s3nh@"),
+              "ftp.prefeitura 21 ativador s3nh@");
     EXPECT_EQ(NomeArquivoDoCaminho("/opt/sim/Executaveis/Protocolo.exe"), "Protocolo.exe");
     EXPECT_EQ(NomeArquivoDoCaminho("C:\\SIM\\Atualiza_ATV.exe"), "Atualiza_ATV.exe");
     EXPECT_EQ(Trim(" \t 0001 \r\n"), "0001");
@@ -119,8 +120,9 @@ TEST(VersaoTexto, FormatosComPontoQualquerQueSejaOSeparador)
         int inteiros;
         std::string esperado;
     } casos[] = {
-        {1.00006, 1, "1.00006"}, {0.00123, 1, "0.00123"},  {0, 1, "0.00000"},       {12.000004, 1, "12.00000"},
-        {1.0000551, 1, "1.00006"}, {0.00123, 5, "00000.00123"}, {123.5, 5, "00123.50000"}, {9999.99999, 1, "9999.99999"},
+        {1.00006, 1, "1.00006"},    {0.00123, 1, "0.00123"},       {0, 1, "0.00000"},
+        {12.000004, 1, "12.00000"}, {1.0000551, 1, "1.00006"},     {0.00123, 5, "00000.00123"},
+        {123.5, 5, "00123.50000"},  {9999.99999, 1, "9999.99999"},
     };
     DecimalSeparator = ',';
     for (const Caso& c : casos)
@@ -152,4 +154,4 @@ TEST(MensagensVersao, TextosExatos)
               "Entre  em  contato  com  o  \"Suporte Técnico\".");
 }
 
-}  // namespace
+} // namespace

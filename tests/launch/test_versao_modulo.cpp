@@ -14,7 +14,10 @@
 
 namespace {
 
-std::string Modulo(const std::string& versao) { return LerArquivo(std::string(PASTA_MODULOS) + "/modulo-" + versao + ".exe"); }
+std::string Modulo(const std::string& versao)
+{
+    return LerArquivo(std::string(PASTA_MODULOS) + "/modulo-" + versao + ".exe");
+}
 
 long Contar(const std::vector<std::string>& log, const std::string& linha)
 {
@@ -22,7 +25,7 @@ long Contar(const std::vector<std::string>& log, const std::string& linha)
 }
 
 class VersaoModuloReal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         if (!BancoTeste::TemEsquema())
@@ -92,16 +95,16 @@ TEST_F(VersaoModuloReal, ExecutavelAtualNaoBuscaNada)
     EXPECT_EQ(Verificar(), "Yes");
     EXPECT_TRUE(caixas.caixas.empty());
     EXPECT_EQ(Contar(s.Log(), "CONEXAO"), 0);
-    EXPECT_EQ(DecimalSeparator, ',');  // the version work gives the separator back
+    EXPECT_EQ(DecimalSeparator, ','); // the version work gives the separator back
 }
 
 TEST_F(VersaoModuloReal, VersaoDiferenteEBuscadaEAceita)
 {
     TServidorFTP& s = Servidor();
     Oferecer("Protocolo.exe", Modulo("1.6.0.123"));
-    for (const char* noDisco : {"1.2.0.15", "1.7.0.123", ""}) {  // older, newer, missing
+    for (const char* noDisco : {"1.2.0.15", "1.7.0.123", ""}) { // older, newer, missing
         std::filesystem::remove(caminho);
-        FTamanhoModulo = 0;  // as every launch starts
+        FTamanhoModulo = 0; // as every launch starts
         if (*noDisco)
             EscreverArquivo(caminho, Modulo(noDisco));
         EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)") << noDisco;
@@ -121,10 +124,9 @@ TEST_F(VersaoModuloReal, ServidorSemSizeBaixaQuatroVezesEDesiste)
     EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 4);
     ASSERT_EQ(caixas.caixas.size(), 1u);
     EXPECT_EQ(caixas.caixas[0].titulo, "Erro na atualização do \"Módulo\" ...");
-    EXPECT_EQ(caixas.caixas[0].texto,
-              "O  Aplicativo :   \"Protocolo.exe\",   pode  não  estar  atualizado!\n\r"
-              "O \"FTP\" não está conseguindo copiar o \"Módulo\".\n\r"
-              "Entre  em  contato  com  o  \"Suporte Técnico\".");
+    EXPECT_EQ(caixas.caixas[0].texto, "O  Aplicativo :   \"Protocolo.exe\",   pode  não  estar  atualizado!\n\r"
+                                      "O \"FTP\" não está conseguindo copiar o \"Módulo\".\n\r"
+                                      "Entre  em  contato  com  o  \"Suporte Técnico\".");
     EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Erro);
     EXPECT_EQ(DecimalSeparator, ',');
 }
@@ -179,12 +181,12 @@ TEST_F(VersaoModuloReal, BaixarModuloSoBaixaQuandoOTamanhoDifereOuForcado)
     Oferecer("Protocolo.exe", conteudo);
     struct Caso {
         bool forcado;
-        double medido;  // FTamanhoModulo before the call
+        double medido; // FTamanhoModulo before the call
         long downloads;
     } casos[] = {
-        {true, static_cast<double>(conteudo.size()), 1},  // forced with the right size: still once
-        {false, 1, 0},                                     // re-measured: the size matches
-        {false, 0, 1},                                     // never measured: 0 differs from the server's size
+        {true, static_cast<double>(conteudo.size()), 1}, // forced with the right size: still once
+        {false, 1, 0},                                   // re-measured: the size matches
+        {false, 0, 1},                                   // never measured: 0 differs from the server's size
     };
     long antes = 0;
     for (const Caso& c : casos) {
@@ -209,8 +211,9 @@ TEST_F(VersaoModuloReal, LoginRecusadoQuatroVezesDuasMensagens)
     EXPECT_EQ(caixas.caixas[0].texto, "Não foi possível a conexão com o \"FTP\" ...");
     EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Erro);
     EXPECT_EQ(caixas.caixas[1].titulo, "Erro na atualização do \"Módulo\" ...");
-    EXPECT_EQ(caixas.caixas[1].texto,
-              MensagemErroAtualizacaoModulo("Protocolo.exe", "Falha na comunicação com o \"FTP\": não há conexão aberta."));
+    EXPECT_EQ(
+        caixas.caixas[1].texto,
+        MensagemErroAtualizacaoModulo("Protocolo.exe", "Falha na comunicação com o \"FTP\": não há conexão aberta."));
 }
 
 TEST_F(VersaoModuloReal, FalhaDoServidorMostraSuaMensagemEPreservaOArquivo)
@@ -231,7 +234,8 @@ TEST_F(VersaoModuloReal, FalhaDoServidorMostraSuaMensagemEPreservaOArquivo)
         EXPECT_EQ(ErroDe([&] { Versao().BaixarModulo(local, true); }), "(abortado)");
         ASSERT_EQ(caixas.caixas.size(), 1u) << c.nome;
         const std::string& texto = caixas.caixas[0].texto;
-        EXPECT_EQ(texto.rfind("O  Aplicativo :   \"" + c.nome + "\",   pode  não  estar  atualizado!\n\r", 0), 0u) << texto;
+        EXPECT_EQ(texto.rfind("O  Aplicativo :   \"" + c.nome + "\",   pode  não  estar  atualizado!\n\r", 0), 0u)
+            << texto;
         EXPECT_NE(texto.find(c.trecho), std::string::npos) << texto;
         EXPECT_TRUE(LerArquivo(local) == antigo) << c.nome;
     }
@@ -241,12 +245,12 @@ TEST_F(VersaoModuloReal, ArquivoQueNaoConfereComODigestoRegistradoNaoEUsado)
 {
     TServidorFTP& s = Servidor();
     Oferecer("Protocolo.exe", Modulo("1.2.0.15"));
-    s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));  // replaced on the server, digest not registered
+    s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123")); // replaced on the server, digest not registered
     const std::string antigo = Modulo("1.2.0.15");
     struct Caso {
         std::string digesto, mensagem;
     } casos[] = {
-        {"", MENSAGEM_DIGESTO_DIFERENTE},  // the digest of the former file
+        {"", MENSAGEM_DIGESTO_DIFERENTE}, // the digest of the former file
         {"NULL", MENSAGEM_SEM_DIGESTO},
         {"''", MENSAGEM_SEM_DIGESTO},
     };
@@ -258,7 +262,7 @@ TEST_F(VersaoModuloReal, ArquivoQueNaoConfereComODigestoRegistradoNaoEUsado)
         EXPECT_EQ(ErroDe([&] { Verificar(); }), "(abortado)");
         ASSERT_EQ(caixas.caixas.size(), 1u);
         EXPECT_EQ(caixas.caixas[0].texto, MensagemErroAtualizacaoModulo("Protocolo.exe", c.mensagem));
-        EXPECT_TRUE(LerArquivo(caminho) == antigo);  // never replaced, never left half-checked beside it
+        EXPECT_TRUE(LerArquivo(caminho) == antigo); // never replaced, never left half-checked beside it
         EXPECT_FALSE(std::filesystem::exists(pasta.Raiz() + "Executaveis/New_Protocolo.exe"));
     }
     EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 3);
@@ -269,8 +273,9 @@ TEST(DigestoSHA256Arquivo, VetoresConhecidos)
     PastaProgramaTeste pasta;
     EscreverArquivo(pasta.Raiz() + "abc", "abc");
     EscreverArquivo(pasta.Raiz() + "vazio", "");
-    EscreverArquivo(pasta.Raiz() + "grande", std::string(1000000, 'a'));  // more than one read block
-    EXPECT_EQ(DigestoSHA256Arquivo(pasta.Raiz() + "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EscreverArquivo(pasta.Raiz() + "grande", std::string(1000000, 'a')); // more than one read block
+    EXPECT_EQ(DigestoSHA256Arquivo(pasta.Raiz() + "abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(DigestoSHA256Arquivo(pasta.Raiz() + "vazio"),
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(DigestoSHA256Arquivo(pasta.Raiz() + "grande"),
@@ -285,9 +290,9 @@ TEST_F(VersaoModuloReal, AtivadorDesatualizadoComparaComoNumeros)
         bool desatualizado;
     } casos[] = {
         {VersaoPropria(), BuildProprio(), false},
-        {VersaoPropria(), BuildProprio(1), true},   // same version, another build
+        {VersaoPropria(), BuildProprio(1), true}, // same version, another build
         {VersaoPropria(1), BuildProprio(), true},
-        {"", "", true},                               // not registered: 0 and 0
+        {"", "", true}, // not registered: 0 and 0
     };
     for (const Caso& c : casos) {
         db.Registrar(16, c.versao, c.build);
@@ -295,4 +300,4 @@ TEST_F(VersaoModuloReal, AtivadorDesatualizadoComparaComoNumeros)
     }
 }
 
-}  // namespace
+} // namespace
