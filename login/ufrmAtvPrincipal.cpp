@@ -58,18 +58,6 @@ std::string MinusculasAscii(std::string texto)
     return texto;
 }
 
-// A typed value as an SQL string literal: in single quotes, each inner single quote doubled.
-std::string LiteralSQL(const std::string& texto)
-{
-    std::string r = "'";
-    for (char c : texto) {
-        if (c == '\'')
-            r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
-
 bool EhEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
 
 // The running executable, as the file layer names it.
@@ -664,7 +652,7 @@ void TfrmAtvPrincipal::ValidarUsuario()
     // Several users may share a lower-cased name: the lowest id comes first.
     DmConexao->ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA, ID_COD_STATUS FROM SYS_USUARIO_SISTEMA "
                            "WHERE LOWER(NOME_USUARIO) = " +
-                           LiteralSQL(nome) + " ORDER BY ID_SYS_USUARIO_SISTEMA");
+                           QuotedStr(nome) + " ORDER BY ID_SYS_USUARIO_SISTEMA");
     TClientDataSet& resultado = DmConexao->cdsGenerica;
     if (resultado.IsEmpty()) {
         edtOperador->setFocus();
@@ -689,7 +677,7 @@ void TfrmAtvPrincipal::ValidarSenha()
         const std::string digesto = DigestoHex(DigestoMD5(TextoSenha()));
         const std::string nome = MinusculasAscii(Aparar(TextoOperador()));
         DmConexao->ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA FROM SYS_USUARIO_SISTEMA WHERE SENHA_ACESSO = " +
-                               LiteralSQL(digesto) + " AND LOWER(NOME_USUARIO) = " + LiteralSQL(nome));
+                               QuotedStr(digesto) + " AND LOWER(NOME_USUARIO) = " + QuotedStr(nome));
         achou = !DmConexao->cdsGenerica.IsEmpty();
     }
     if (!achou) {
