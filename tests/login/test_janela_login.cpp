@@ -7,6 +7,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -18,6 +21,7 @@
 #include "datamodules/uDmSelGeral.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/Aplicacao.h"
+#include "platform/AplicacaoQt.h"
 #include "platform/Cp1252.h"
 #include "platform/Cursor.h"
 #include "platform/JanelaUnica.h"
@@ -100,6 +104,18 @@ protected:
     static void Digitar(QWidget* w, const std::string& texto) { QTest::keyClicks(w, ParaQString(texto)); }
     static void Enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
     static QWidget* Foco() { return QApplication::focusWidget(); }
+    // Lets the events run until the condition holds (false after 5 s).
+    template <class Condicao>
+    static bool Esperar(Condicao condicao)
+    {
+        QDeadlineTimer prazo(5000);
+        while (!condicao()) {
+            if (prazo.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
 
     std::vector<std::string> Textos() const
     {
@@ -302,6 +318,41 @@ TEST_F(JanelaLogin, PasswordIsDigestedExactlyAsTypedAndABlankOneCountsAsEmpty)
         EXPECT_TRUE(Modulos().empty());
         EXPECT_FALSE(seguranca->cdsDomMod.Active());
     }
+}
+
+TEST_F(JanelaLogin, ARealErrorBoxFromLeavingAFieldReturnsToTheWindowWhichReloads)
+{
+    Abrir();
+    MensagensQt dialogos;
+    InstalarMensagens(&dialogos);
+    // The person reading the box: notes its text and closes it.
+    QString lida;
+    QTimer leitor;
+    QObject::connect(&leitor, &QTimer::timeout, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            lida = caixa->text();
+            caixa->close();
+        }
+    });
+    leitor.start(20);
+    Digitar(janela->edtOperador, "admin");
+    Enter(janela->edtOperador);
+    ASSERT_TRUE(conexao->SqlCon.Connected());   // the check reopened it
+
+    janela->edtOperador->setFocus();
+    janela->edtOperador->clear();
+    Digitar(janela->edtOperador, "ninguem");
+    Enter(janela->edtOperador);
+    ASSERT_TRUE(Esperar([&] { return !lida.isEmpty(); }));
+    InstalarMensagens(&caixas);
+    EXPECT_EQ(DeQString(lida), NAO_CADASTRADO);
+    // The window system hands the keyboard back to the window the box came from.
+    janela->activateWindow();
+    ASSERT_TRUE(Esperar([&] { return QApplication::activeWindow() == janela.get(); }));
+    EXPECT_EQ(Foco(), janela->edtOperador);
+    // Back in the window, its activation rebuilt the entity list and closed the connection again.
+    EXPECT_TRUE(Esperar([&] { return !conexao->SqlCon.Connected(); }));
+    EXPECT_EQ(janela->ComboBox_Entidade->count(), 2);
 }
 
 TEST_F(JanelaLogin, LeavingThePasswordBackToTheUserNameChecksNothing)
