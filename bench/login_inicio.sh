@@ -61,7 +61,10 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 
-# The command that starts the program in a program folder.
+# The command that starts the program in a program folder: the build's Ativador when there is one.
+if [ -z "${ATIVADOR_PROGRAMA:-}" ] && [ -x "$build/app/Ativador" ]; then
+  ATIVADOR_PROGRAMA=$build/app/Ativador
+fi
 programa() {
   if [ -n "${ATIVADOR_PROGRAMA:-}" ]; then
     cp "$ATIVADOR_PROGRAMA" "$1/Ativador"

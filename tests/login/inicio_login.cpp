@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ComponentesAtivador.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "login/ufrmAtvPrincipal.h"
@@ -122,27 +123,8 @@ int main(int argc, char** argv)
     CursorQt cursor;
     InstalarCursor(&cursor);
 
-    // The start-up steps of this subsystem, as the program wires them.
-    std::unique_ptr<TDmConexao> dmConexao;
-    std::unique_ptr<TDmSeguranca> dmSeguranca;
-    std::unique_ptr<TDmSelGeral> dmSelGeral;
-    std::unique_ptr<TfrmAtvPrincipal> janela;
-    PassosAtivador passos;
-    passos.CriarConexao = [&] {
-        dmConexao = std::make_unique<TDmConexao>(&aplicacao);
-        DmConexao = dmConexao.get();
-        return DmConexao->SqlCon.Connected();
-    };
-    passos.CriarModulosDados = [&] {
-        dmSeguranca = std::make_unique<TDmSeguranca>(&aplicacao);
-        DmSeguranca = dmSeguranca.get();
-        dmSelGeral = std::make_unique<TDmSelGeral>(DmConexao->SqlCon);
-        DmSelGeral = dmSelGeral.get();
-    };
-    passos.CriarJanelaPrincipal = [&] {
-        janela = std::make_unique<TfrmAtvPrincipal>();
-        aplicacao.DefinirJanelaPrincipal(janela.get());
-    };
+    // The components and steps exactly as the program wires them.
+    auto componentes = std::make_unique<ComponentesAtivador>(aplicacao);
 
     std::string falhaCaptura = captura.empty() ? "" : "janela não ficou pronta";
     // A steady text cursor: the same picture on every run.
@@ -151,11 +133,12 @@ int main(int argc, char** argv)
     QTimer espera;
     if (!captura.empty()) {
         QObject::connect(&espera, &QTimer::timeout, [&] {
+            TfrmAtvPrincipal* janela = frmAtvPrincipal;
             if (!janela || !janela->isActiveWindow() || janela->labEntidade2->text().isEmpty())
                 return;
             espera.stop();
             // One more moment for the window system to draw what the window painted.
-            QTimer::singleShot(300, janela.get(), [&] {
+            QTimer::singleShot(300, janela, [&falhaCaptura, &captura, janela] {
                 const QRect lugar = janela->frameGeometry();
                 const QImage imagem = QGuiApplication::primaryScreen()
                                           ->grabWindow(0, lugar.x(), lugar.y(), lugar.width(), lugar.height())
@@ -169,15 +152,9 @@ int main(int argc, char** argv)
         espera.start(50);
     }
 
-    const FimAtivador fim = ExecutarAtivador(aplicacao, passos);
+    const FimAtivador fim = ExecutarAtivador(aplicacao, componentes->Passos());
 
-    janela.reset();
-    DmSelGeral = nullptr;
-    dmSelGeral.reset();
-    DmSeguranca = nullptr;
-    dmSeguranca.reset();
-    DmConexao = nullptr;
-    dmConexao.reset();
+    componentes.reset();
     InstalarCursor(nullptr);
     InstalarMensagens(nullptr);
     Application = nullptr;

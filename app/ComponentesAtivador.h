@@ -1,0 +1,33 @@
+#pragma once
+// The components the start-up creates, owned as the application object owns them: the connection, the data
+// modules and the login window live until the program ends and go in the reverse order of their creation.
+#include <memory>
+
+#include "startup/Ativador.h"
+
+class TApplicationQt;
+class TDmConexao;
+class TDmSeguranca;
+class TDmSelGeral;
+class TfrmAtvPrincipal;
+
+class ComponentesAtivador {
+public:
+    explicit ComponentesAtivador(TApplicationQt& aplicacao);
+    ~ComponentesAtivador();
+    ComponentesAtivador(const ComponentesAtivador&) = delete;
+    ComponentesAtivador& operator=(const ComponentesAtivador&) = delete;
+
+    // The start-up steps that create them, each filling its global (DmConexao, DmSeguranca, ...).
+    PassosAtivador Passos();
+
+private:
+    TApplicationQt& m_aplicacao;
+    std::unique_ptr<TDmConexao> m_dmConexao;
+    std::unique_ptr<TDmSeguranca> m_dmSeguranca;
+    std::unique_ptr<TDmSelGeral> m_dmSelGeral;
+    std::unique_ptr<TfrmAtvPrincipal> m_janela;
+};
+
+// The program: the Qt application, its message boxes and cursor, the components and the start-up sequence.
+int ExecutarProgramaAtivador(int argc, char** argv);
