@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "comum/Comparacao.h"
 #include "database/SQLConnection.h"
 #include "support/BancoTeste.h"
 
@@ -223,39 +224,12 @@ BENCHMARK(BM_AbrirConexao)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 BENCHMARK(BM_IncluirApiFirebird)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_IncluirConexao)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-class TRelator : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> tempos;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                tempos[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TRelator relator;
-    benchmark::RunSpecifiedBenchmarks(&relator);
-    benchmark::Shutdown();
-    const std::pair<const char*, const char*> pares[] = {{"BM_AbrirConexao", "BM_AbrirApiFirebird"},
-                                                         {"BM_IncluirConexao", "BM_IncluirApiFirebird"}};
-    for (const auto& [nosso, direto] : pares) {
-        auto a = relator.tempos.find(nosso);
-        auto b = relator.tempos.find(direto);
-        if (a == relator.tempos.end() || b == relator.tempos.end())
-            continue;
-        const double razao = a->second / b->second;
-        std::printf("%s / %s: %.3f (meta: no máximo %.1f) %s\n", nosso, direto, razao, kMeta,
-                    razao <= kMeta ? "ATINGIDA" : "NÃO ATINGIDA");
-    }
+    const auto tempos = ExecutarBenchmarks(argc, argv);
+    ImprimirRazao(tempos, "BM_AbrirConexao", "BM_AbrirApiFirebird", kMeta);
+    ImprimirRazao(tempos, "BM_IncluirConexao", "BM_IncluirApiFirebird", kMeta);
     return 0;
 }

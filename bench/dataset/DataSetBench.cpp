@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "comum/Comparacao.h"
 #include "database/SQLConnection.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetProvider.h"
@@ -145,43 +146,12 @@ BENCHMARK(BM_IncluirConexao)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_IncluirProvedor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // Keeps the time of each run, to print the ratios once all have run.
-class TRelator : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> tempos;   // real, CPU
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                tempos[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TRelator relator;
-    benchmark::RunSpecifiedBenchmarks(&relator);
-    benchmark::Shutdown();
-
-    const std::pair<const char*, const char*> pares[] = {{"BM_AbrirClientDataSet", "BM_AbrirConexao"},
-                                                         {"BM_IncluirProvedor", "BM_IncluirConexao"}};
-    for (const auto& [nosso, direto] : pares) {
-        auto a = relator.tempos.find(nosso);
-        auto b = relator.tempos.find(direto);
-        if (a == relator.tempos.end() || b == relator.tempos.end())
-            continue;
-        // The machine's load moves the real time; the CPU time of the calling thread (where the embedded
-        // engine does most of its work) is printed beside it.
-        const double razao = a->second.first / b->second.first;
-        const double razaoCPU = a->second.second / b->second.second;
-        std::printf("%s / %s: %.3f em tempo real, %.3f em CPU (meta: no máximo %.1f) %s\n", nosso, direto, razao,
-                    razaoCPU, kMeta, razao <= kMeta ? "ATINGIDA" : "NÃO ATINGIDA");
-    }
+    const auto tempos = ExecutarBenchmarks(argc, argv);
+    ImprimirRazao(tempos, "BM_AbrirClientDataSet", "BM_AbrirConexao", kMeta);
+    ImprimirRazao(tempos, "BM_IncluirProvedor", "BM_IncluirConexao", kMeta);
     return 0;
 }

@@ -4,6 +4,7 @@
 // for the 50 URLs on one connection (as we do) and, in passive mode, also as one process per file
 // (a new connection each). At the end it prints our throughput as a ratio of curl's in the same
 // mode; the target is at least 0.90.
+#include "comum/Comparacao.h"
 #include "update/ClienteFTP.h"
 
 #include "ServidorFTP.h"
@@ -158,39 +159,19 @@ BENCHMARK(BM_BaixarComCurl)
     ->UseRealTime()
     ->MinTime(3.0);
 
-// Keeps the time of each run, to print the ratio once both have run.
-class TRelator : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> tempos;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                tempos[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TRelator relator;
-    benchmark::RunSpecifiedBenchmarks(&relator);
-    benchmark::Shutdown();
-
+    const auto tempos = ExecutarBenchmarks(argc, argv);
     for (const char* modo : {"passivo:1", "passivo:0"}) {
-        auto nosso = relator.tempos.find(std::string("BM_BaixarComClienteFTP/") + modo);
-        if (nosso == relator.tempos.end())
+        auto nosso = tempos.find(std::string("BM_BaixarComClienteFTP/") + modo);
+        if (nosso == tempos.end())
             continue;
-        for (const auto& [nome, tempo] : relator.tempos) {
+        for (const auto& [nome, tempo] : tempos) {
             if (nome.rfind(std::string("BM_BaixarComCurl/") + modo, 0) != 0)
                 continue;
-            double razao = tempo / nosso->second;
+            double razao = tempo.real / nosso->second.real;
             std::printf("%s / %s (vazao): %.3f (meta: pelo menos %.2f) %s\n", nosso->first.c_str(), nome.c_str(), razao,
                         kMeta, razao >= kMeta ? "atingida" : "NAO atingida");
         }
