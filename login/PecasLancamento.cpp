@@ -57,16 +57,6 @@ std::string DiagnosticoParametros(const TDadosComando& dados)
     return texto;
 }
 
-std::string Trim(const std::string& texto)
-{
-    std::size_t inicio = 0, fim = texto.size();
-    while (inicio < fim && static_cast<unsigned char>(texto[inicio]) <= ' ')
-        ++inicio;
-    while (fim > inicio && static_cast<unsigned char>(texto[fim - 1]) <= ' ')
-        --fim;
-    return texto.substr(inicio, fim - inicio);
-}
-
 std::string CaminhoExecutavelModulo(const std::string& pastaPrograma, const std::string& nomeArquivo)
 {
     if (nomeArquivo == ARQUIVO_ATUALIZADOR)

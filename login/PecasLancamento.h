@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "workstation/Lib_Geral.h"
+
 #include "platform/DataHora.h"
 
 // The MD5 digest, as 32 lower-case hexadecimal digits, of the local date as yyyymmdd followed by the suffix
@@ -34,9 +36,6 @@ std::string LinhaComandoModulo(const TDadosComando& dados);
 
 // The fourteen lines of the parameters diagnostic, joined by LF CR; the passwords shown as eight asterisks.
 std::string DiagnosticoParametros(const TDadosComando& dados);
-
-// The text without leading and trailing blanks and control characters.
-std::string Trim(const std::string& texto);
 
 // Separator of folders in the paths of this platform.
 inline constexpr char SEPARADOR_PASTA = '/';

@@ -38,17 +38,6 @@ TfrmAtvPrincipal* frmAtvPrincipal = nullptr;
 
 namespace {
 
-// Leading and trailing blanks and control characters removed.
-std::string Aparar(const std::string& texto)
-{
-    std::size_t inicio = 0, fim = texto.size();
-    while (inicio < fim && static_cast<unsigned char>(texto[inicio]) <= ' ')
-        ++inicio;
-    while (fim > inicio && static_cast<unsigned char>(texto[fim - 1]) <= ' ')
-        --fim;
-    return texto.substr(inicio, fim - inicio);
-}
-
 // Lower case of the letters A to Z only; every other byte stays.
 std::string MinusculasAscii(std::string texto)
 {
@@ -532,7 +521,7 @@ void TfrmAtvPrincipal::CarregarEntidades()
 
 std::string TfrmAtvPrincipal::CodigoEntidade()
 {
-    const std::string texto = Aparar(DeQString(ComboBox_Entidade->currentText()));
+    const std::string texto = Trim(DeQString(ComboBox_Entidade->currentText()));
     const std::size_t hifen = texto.find('-');
     return hifen == std::string::npos ? std::string() : texto.substr(0, hifen);
 }
@@ -540,12 +529,12 @@ std::string TfrmAtvPrincipal::CodigoEntidade()
 std::string TfrmAtvPrincipal::DadoEntidade(const std::string& nome)
 {
     const int coluna = nome == "CAMINHO" ? 1 : 2;
-    const std::string codigo = Aparar(CodigoEntidade());
+    const std::string codigo = Trim(CodigoEntidade());
     for (int linha = 0; linha < StringGrid->rowCount(); ++linha) {
         const QTableWidgetItem* celula = StringGrid->item(linha, 0);
-        if (celula && Aparar(DeQString(celula->text())) == codigo) {
+        if (celula && Trim(DeQString(celula->text())) == codigo) {
             const QTableWidgetItem* dado = StringGrid->item(linha, coluna);
-            return dado ? Aparar(DeQString(dado->text())) : std::string();
+            return dado ? Trim(DeQString(dado->text())) : std::string();
         }
     }
     return {};
@@ -577,7 +566,7 @@ void TfrmAtvPrincipal::DesconectarBanco()
 
 void TfrmAtvPrincipal::ComboBox_EntidadeExit()
 {
-    if (Aparar(DeQString(ComboBox_Entidade->currentText())).empty() || QApplication::focusWidget() == btCancelar)
+    if (Trim(DeQString(ComboBox_Entidade->currentText())).empty() || QApplication::focusWidget() == btCancelar)
         return;
     const std::string caminho = DadoEntidade("CAMINHO");
     const std::string usuario = DmConexao->SqlCon.Params.Valor("USER_NAME");
@@ -618,7 +607,7 @@ void TfrmAtvPrincipal::edtOperadorExit()
 {
     if (RegraFocoSaida())
         return;
-    if (Aparar(TextoOperador()).empty()) {
+    if (Trim(TextoOperador()).empty()) {
         edtOperador->setFocus();
         Memo_Cod_Usuario->clear();
         throw Exception("Informe o nome do \"Usuário\".");
@@ -633,7 +622,7 @@ void TfrmAtvPrincipal::edtSenhaExit()
 {
     if (RegraFocoSaida() || QApplication::focusWidget() == edtOperador)
         return;
-    if (Aparar(TextoSenha()).empty()) {
+    if (Trim(TextoSenha()).empty()) {
         edtSenha->setFocus();
         throw Exception("Informe a senha de acesso.");
     }
@@ -648,7 +637,7 @@ void TfrmAtvPrincipal::edtSenhaExit()
 void TfrmAtvPrincipal::ValidarUsuario()
 {
     CursorEspera espera;
-    const std::string nome = MinusculasAscii(Aparar(TextoOperador()));
+    const std::string nome = MinusculasAscii(Trim(TextoOperador()));
     // Several users may share a lower-cased name: the lowest id comes first.
     DmConexao->ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA, ID_COD_STATUS FROM SYS_USUARIO_SISTEMA "
                            "WHERE LOWER(NOME_USUARIO) = " +
@@ -675,7 +664,7 @@ void TfrmAtvPrincipal::ValidarSenha()
     {
         CursorEspera espera;
         const std::string digesto = DigestoHex(DigestoMD5(TextoSenha()));
-        const std::string nome = MinusculasAscii(Aparar(TextoOperador()));
+        const std::string nome = MinusculasAscii(Trim(TextoOperador()));
         DmConexao->ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA FROM SYS_USUARIO_SISTEMA WHERE SENHA_ACESSO = " +
                                QuotedStr(digesto) + " AND LOWER(NOME_USUARIO) = " + QuotedStr(nome));
         achou = !DmConexao->cdsGenerica.IsEmpty();
@@ -688,8 +677,8 @@ void TfrmAtvPrincipal::ValidarSenha()
 
 void TfrmAtvPrincipal::FecharModulosSeIncompleto()
 {
-    if (Aparar(TextoOperador()).empty() || Aparar(TextoSenha()).empty() ||
-        Aparar(DeQString(ComboBox_Entidade->currentText())).empty())
+    if (Trim(TextoOperador()).empty() || Trim(TextoSenha()).empty() ||
+        Trim(DeQString(ComboBox_Entidade->currentText())).empty())
         DmSeguranca->cdsDomMod.Close();
 }
 

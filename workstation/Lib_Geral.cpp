@@ -94,16 +94,6 @@ bool EhBrancoOuControle(char c)
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string Trim(const std::string& texto)
-{
-    std::size_t i = 0, f = texto.size();
-    while (i < f && EhBrancoOuControle(texto[i]))
-        ++i;
-    while (f > i && EhBrancoOuControle(texto[f - 1]))
-        --f;
-    return texto.substr(i, f - i);
-}
-
 // Check digit of the CPF rule: 0 when the remainder is below 2, otherwise 11 minus it.
 int DigitoCPF(const std::string& cpf, int quantidade)
 {
@@ -167,6 +157,16 @@ class Descritor {
 };
 
 } // namespace
+
+std::string Trim(const std::string& texto)
+{
+    std::size_t i = 0, f = texto.size();
+    while (i < f && EhBrancoOuControle(texto[i]))
+        ++i;
+    while (f > i && EhBrancoOuControle(texto[f - 1]))
+        --f;
+    return texto.substr(i, f - i);
+}
 
 // ---- Workstation identity ----
 

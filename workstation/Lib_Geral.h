@@ -67,6 +67,9 @@ double TamanhoArquivo(const std::string& caminho, int potencia);
 std::string Esquerda(const std::string& texto, int quantidade);
 // The text trimmed of blanks and control characters, with the fill text put in front (width - trimmed length)
 // times; a text already that long is returned trimmed and uncut.
+// The text without blanks and control characters at both ends.
+std::string Trim(const std::string& texto);
+
 std::string PreencherEsquerda(const std::string& texto, const std::string& preenchimento, int largura);
 // Every character equal to procurado replaced by the whole substituto; a procurado longer than one
 // character matches nothing.
