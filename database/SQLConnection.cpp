@@ -17,19 +17,6 @@ constexpr const char* CONJUNTO_CARACTERES = "WIN1252";
 constexpr int DIAS_ATE_DATA_ZERO = 15018;
 constexpr double FRACOES_POR_DIA = 86400.0 * ISC_TIME_SECONDS_PRECISION;
 
-std::string Maiusculas(std::string texto)
-{
-    for (char& c : texto)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return texto;
-}
-
-bool MesmoNome(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && Maiusculas(a) == Maiusculas(b);
-}
-
 // A failure of the client library: the server's message lines and the first error code.
 struct FalhaFirebird {
     std::string mensagem;

@@ -2,23 +2,17 @@
 
 #include "platform/Excecoes.h"
 
-namespace {
-
 bool MesmoNome(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (MaiusculaAZ(a[i]) != MaiusculaAZ(b[i]))
             return false;
-    }
     return true;
 }
+
+namespace {
 
 bool CaractereDeNome(char c)
 {

@@ -6,21 +6,6 @@
 
 namespace {
 
-char Maiuscula(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool MesmoNome(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Maiuscula(a[i]) != Maiuscula(b[i]))
-            return false;
-    return true;
-}
-
 std::vector<std::string> SepararNomes(const std::string& lista)
 {
     std::vector<std::string> nomes;
@@ -287,8 +272,8 @@ bool TDataSet::Confere(const TField& campo, const TValor& valorCampo, const TVal
             std::string a = procurado.AsString();
             std::string b = campo.Converter(valorCampo).AsString();
             if (opcoes & loCaseInsensitive) {
-                std::transform(a.begin(), a.end(), a.begin(), Maiuscula);
-                std::transform(b.begin(), b.end(), b.begin(), Maiuscula);
+                std::transform(a.begin(), a.end(), a.begin(), MaiusculaAZ);
+                std::transform(b.begin(), b.end(), b.begin(), MaiusculaAZ);
             }
             if (opcoes & loPartialKey)
                 return b.compare(0, a.size(), a) == 0;

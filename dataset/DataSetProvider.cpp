@@ -4,21 +4,6 @@
 
 namespace {
 
-char Maiuscula(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool MesmoNome(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Maiuscula(a[i]) != Maiuscula(b[i]))
-            return false;
-    return true;
-}
-
 bool CaractereDeNome(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
@@ -144,7 +129,7 @@ std::vector<std::string> TDataSetProvider::ChavePrimaria(const std::string& tabe
 {
     std::string chave;
     for (char c : tabela)
-        chave += Maiuscula(c);
+        chave += MaiusculaAZ(c);
     if (auto achado = m_chaves.find(chave); achado != m_chaves.end())
         return achado->second;
     TParams params;
