@@ -332,6 +332,10 @@ void TfrmAtvPrincipal::JanelaFocoMudou(QWindow* janela)
 {
     if (!janela)
         return;
+    // A drop-down list, a menu or a tool tip belongs to the window that opened it: going there and back is no
+    // change of window (choosing a module from the open list must not empty the list).
+    if (janela->type() == Qt::Popup || janela->type() == Qt::ToolTip)
+        return;
     QWindow* anterior = m_ultimaJanelaFoco;
     m_ultimaJanelaFoco = janela;
     if (janela != windowHandle() || anterior == janela)

@@ -454,6 +454,32 @@ TEST_F(JanelaLogin, EmptyEntityListLeavesNoSelectionAndTheLabelAsItWas)
     EXPECT_EQ(janela->DadoEntidade("CAMINHO"), "");
 }
 
+TEST_F(JanelaLogin, ChoosingFromTheOpenListKeepsTheModulesLoaded)
+{
+    Abrir();
+    Entrar("admin", "admin");
+    ASSERT_EQ(Modulos().size(), 4u);
+    // The drop-down list is a window of its own, and on a real display it takes the keyboard while open (the
+    // offscreen platform does not say so, hence the focus changes told here as the window system tells them).
+    // Its closing is no return from another window: the modules stay loaded.
+    janela->DBLookup_Dominio->showPopup();
+    QWidget* lista = janela->DBLookup_Dominio->view()->window();
+    ASSERT_TRUE(Esperar([&] { return lista->isVisible(); }));
+    Q_EMIT qApp->focusWindowChanged(lista->windowHandle());
+    QCoreApplication::processEvents();
+    QTest::keyClick(janela->DBLookup_Dominio->view(), Qt::Key_Down);
+    QTest::keyClick(janela->DBLookup_Dominio->view(), Qt::Key_Down);
+    QTest::keyClick(janela->DBLookup_Dominio->view(), Qt::Key_Return);
+    ASSERT_TRUE(Esperar([&] { return !lista->isVisible(); }));
+    Q_EMIT qApp->focusWindowChanged(janela->windowHandle());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Modulos().size(), 4u);
+    EXPECT_TRUE(seguranca->cdsDomMod.Active());
+    EXPECT_EQ(DeQString(janela->DBLookup_Dominio->currentText()), "Protocolo");
+    EXPECT_EQ(janela->ModuloSelecionado().FieldByName("IDENTIFICACAO_MODULO").AsString(), "PRT");
+}
+
 TEST_F(JanelaLogin, ReturningToTheWindowRebuildsTheEntitiesAndEmptiesTheModuleList)
 {
     Abrir();
