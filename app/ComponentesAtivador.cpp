@@ -1,8 +1,10 @@
 #include "app/ComponentesAtivador.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <cstring>
 
+#include "database/SQLConnection.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "login/ufrmAtvPrincipal.h"
@@ -56,6 +58,18 @@ int ExecutarProgramaAtivador(int argc, char** argv)
         InstalarMensagens(&mensagensQt);
     CursorQt cursor;
     InstalarCursor(&cursor);
+    // A termination signal, which the database client takes for itself, ends the program as closing the window
+    // does: the message loop returns and the shutdown steps run.
+    DefinirAoSinalDeTermino([] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                if (Application)
+                    Application->Terminate();
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    });
 
     FimAtivador fim;
     {
@@ -63,6 +77,7 @@ int ExecutarProgramaAtivador(int argc, char** argv)
         fim = ExecutarAtivador(aplicacao, componentes.Passos());
     }
 
+    DefinirAoSinalDeTermino({});
     InstalarCursor(nullptr);
     InstalarMensagens(nullptr);
     Application = nullptr;

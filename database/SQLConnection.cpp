@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/Excecoes.h"
 
@@ -798,5 +799,35 @@ std::int64_t TSQLConnection::Executar(const std::string& sql, const TParams& par
     return m_impl->Rodar(*this, sql, params, [](Instrucao& instrucao) {
         instrucao.Executar();
         return instrucao.LinhasAlteradas();
+    });
+}
+
+namespace {
+
+std::mutex g_mutexSinal;
+std::function<void()> g_aoSinalDeTermino;
+
+int AposDesligarPorSinal(const int motivo, const int, void*)
+{
+    if (motivo == fb_shutrsn_signal) {
+        std::lock_guard<std::mutex> trava(g_mutexSinal);
+        if (g_aoSinalDeTermino)
+            g_aoSinalDeTermino();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void DefinirAoSinalDeTermino(std::function<void()> acao)
+{
+    static std::once_flag registrado;
+    {
+        std::lock_guard<std::mutex> trava(g_mutexSinal);
+        g_aoSinalDeTermino = std::move(acao);
+    }
+    std::call_once(registrado, [] {
+        ISC_STATUS_ARRAY status;
+        fb_shutdown_callback(status, AposDesligarPorSinal, fb_shut_finish, nullptr);
     });
 }

@@ -6,6 +6,7 @@
 // when the statement ends and rolled back when it fails. A closed connection opens itself again with its
 // parameters when a statement next needs it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,3 +63,8 @@ class TSQLConnection : public TConexaoSQL {
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+// Once loaded, the database client library takes the termination signals (SIGINT, SIGTERM) for itself: it
+// closes its connections and the process goes on. `acao` is called (from the library's own thread) after such
+// a shutdown, so the program can end in an orderly way. An empty function stops listening.
+void DefinirAoSinalDeTermino(std::function<void()> acao);
