@@ -95,7 +95,7 @@ ResultadoProcesso ExecutarProcesso(const std::vector<std::string>& argumentos, c
     return r;
 }
 
-ProcessoFundo::ProcessoFundo(const std::vector<std::string>& argumentos, const std::vector<std::string>& ambiente)
+ProcessoFundo::ProcessoFundo(const std::vector<std::string>& argumentos)
 {
     int saida[2];
     if (pipe(saida) != 0)
@@ -105,10 +105,8 @@ ProcessoFundo::ProcessoFundo(const std::vector<std::string>& argumentos, const s
     posix_spawn_file_actions_adddup2(&acoes, saida[1], 1);
     posix_spawn_file_actions_addclose(&acoes, saida[0]);
     std::vector<std::string> args = argumentos;
-    std::vector<std::string> amb = Ambiente(ambiente);
     auto argv = Ponteiros(args);
-    auto envp = Ponteiros(amb);
-    if (posix_spawn(&m_pid, argv[0], &acoes, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&m_pid, argv[0], &acoes, nullptr, argv.data(), environ) != 0)
         m_pid = -1;
     posix_spawn_file_actions_destroy(&acoes);
     close(saida[1]);
@@ -144,23 +142,4 @@ void ProcessoFundo::Matar()
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
     }
-}
-
-void ProcessoFundo::Sinal(int sinal)
-{
-    if (m_pid > 0)
-        kill(m_pid, sinal);
-}
-
-int ProcessoFundo::Esperar(int segundos)
-{
-    for (int i = 0; m_pid > 0 && i < segundos * 20; ++i) {
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        usleep(50000);
-    }
-    return -2;
 }

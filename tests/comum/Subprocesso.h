@@ -18,7 +18,7 @@ ResultadoProcesso ExecutarProcesso(const std::vector<std::string>& argumentos,
 // A process in the background, killed (SIGKILL) at the latest when the object goes.
 class ProcessoFundo {
 public:
-    explicit ProcessoFundo(const std::vector<std::string>& argumentos, const std::vector<std::string>& ambiente = {});
+    explicit ProcessoFundo(const std::vector<std::string>& argumentos);
     ~ProcessoFundo();
     ProcessoFundo(const ProcessoFundo&) = delete;
     ProcessoFundo& operator=(const ProcessoFundo&) = delete;
@@ -26,9 +26,6 @@ public:
     // Reads the first line of its standard output: true when it is `linha`.
     bool EsperarLinha(const std::string& linha);
     void Matar();  // SIGKILL, as a crash would end it
-    void Sinal(int sinal);
-    // Waits for the end: its exit status, -1 when a signal ended it, -2 when it still runs after `segundos`.
-    int Esperar(int segundos);
     pid_t Pid() const { return m_pid; }
 
 private:
