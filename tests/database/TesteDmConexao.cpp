@@ -26,13 +26,13 @@ class ConexaoDoModulo : public ::testing::Test {
     void SetUp() override
     {
         LimparVariaveis();
-        DadosConexao.ArquivoConexao = pasta.Caminho() + "/Conexao.ini";
+        DadosConexao.ArquivoConexao = pasta / "Conexao.ini";
     }
     void TearDown() override { LimparVariaveis(); }
 
     void GravarFrases(const std::vector<std::string>& frases, mode_t modo = 0600)
     {
-        const std::string caminho = pasta.Caminho() + "/Conexao.frases";
+        const std::string caminho = pasta / "Conexao.frases";
         {
             std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
             for (const auto& frase : frases)

@@ -32,7 +32,7 @@ class PastaProgramaTeste {
   public:
     PastaProgramaTeste()
     {
-        m_raiz = m_temp.Caminho() + "/";
+        m_raiz = m_temp.Caminho();
         DefinirPastaPrograma(m_raiz);
         EscreverArquivo(Executor(),
                         "#!/bin/sh\n"

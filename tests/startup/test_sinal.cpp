@@ -24,7 +24,7 @@ TEST(SinalDeTermino, EncerraEmOrdemComOLogFechado)
 {
     BancoTeste banco(true);
     PastaTemporaria temporaria;
-    const std::filesystem::path pasta = temporaria.Caminho();
+    const std::filesystem::path pasta = temporaria.Raiz();
     std::filesystem::copy_file(ATIVADOR_EXE, pasta / "Ativador");
     std::filesystem::create_directory(pasta / "run");
     std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);

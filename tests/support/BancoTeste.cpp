@@ -133,7 +133,7 @@ std::string ArquivoEmCache(const std::string& prefixo, const std::string& chave,
 
 BancoTeste::BancoTeste(bool comDemo) : m_pasta("ativador-banco")
 {
-    m_caminho = (fs::path(m_pasta.Caminho()) / "teste.fdb").string();
+    m_caminho = (fs::path(m_pasta.Raiz()) / "teste.fdb").string();
     fs::copy_file(Modelo(comDemo), m_caminho);
     if (comDemo)
         ApontarEntidadeDemo(m_caminho, m_caminho);

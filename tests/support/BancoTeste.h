@@ -21,7 +21,7 @@ class BancoTeste {
     // The copy's file path (a path the embedded engine opens).
     const std::string& Caminho() const { return m_caminho; }
     // The folder the copy lives in (removed with it).
-    const std::string& Pasta() const { return m_pasta.Caminho(); }
+    const std::string& Pasta() const { return m_pasta.Raiz(); }
 
     // Runs an isql script on the copy with the embedded engine; raises std::runtime_error with isql's output
     // when a statement fails. The copy must not be open in this process while the script runs.

@@ -128,17 +128,3 @@ void EncerrarProcesso(pid_t pid, int esperaMs)
     kill(pid, SIGKILL);
     waitpid(pid, &estado, 0);
 }
-
-PastaTemporaria::PastaTemporaria(const std::string& prefixo)
-{
-    std::string modelo = (std::filesystem::temp_directory_path() / (prefixo + "-XXXXXX")).string();
-    if (!mkdtemp(modelo.data()))
-        throw std::runtime_error("mkdtemp falhou: " + modelo);
-    m_caminho = modelo;
-}
-
-PastaTemporaria::~PastaTemporaria()
-{
-    std::error_code erro;
-    std::filesystem::remove_all(m_caminho, erro);
-}

@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "comum/PastaTemporaria.h"
+
 struct ResultadoProcesso {
     int codigo = -1;   // exit status; -1 when it did not end normally
     std::string saida; // standard output and standard error together
@@ -21,16 +23,3 @@ pid_t IniciarProcesso(const std::vector<std::string>& argumentos, const std::vec
 
 // Ends a process started by IniciarProcesso: SIGTERM, then SIGKILL when it has not ended within the grace.
 void EncerrarProcesso(pid_t pid, int esperaMs = 5000);
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class PastaTemporaria {
-  public:
-    explicit PastaTemporaria(const std::string& prefixo = "ativador-teste");
-    ~PastaTemporaria();
-    PastaTemporaria(const PastaTemporaria&) = delete;
-    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-    const std::string& Caminho() const { return m_caminho; }
-
-  private:
-    std::string m_caminho;
-};

@@ -99,7 +99,7 @@ std::string ModeloSeguranca()
 
 ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
 {
-    m_raiz = (fs::path(m_pasta.Caminho()) / "raiz").string();
+    m_raiz = (fs::path(m_pasta.Raiz()) / "raiz").string();
     fs::create_directories(m_raiz);
     for (const char* item : {"plugins", "UDF", "lib", "firebird.msg", "plugins.conf", "fbtrace.conf"})
         fs::create_symlink(RAIZ_FIREBIRD / item, fs::path(m_raiz) / item);
@@ -144,7 +144,7 @@ void ServidorFirebird::Iniciar()
     if (m_pid)
         return;
     const std::vector<std::string> ambiente = {"FIREBIRD=" + m_raiz, "FIREBIRD_LOCK=" + m_raiz + "/trava"};
-    m_pid = IniciarProcesso({"/usr/sbin/firebird"}, ambiente, (fs::path(m_pasta.Caminho()) / "servidor.log").string());
+    m_pid = IniciarProcesso({"/usr/sbin/firebird"}, ambiente, (fs::path(m_pasta.Raiz()) / "servidor.log").string());
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!AceitaConexao(m_porta)) {
         int estado = 0;
@@ -174,7 +174,7 @@ std::string ServidorFirebird::Endereco(const std::string& arquivo) const
 
 std::string ServidorFirebird::NovoBanco(const std::string& nome, bool comDemo)
 {
-    const fs::path arquivo = fs::path(m_pasta.Caminho()) / (nome + ".fdb");
+    const fs::path arquivo = fs::path(m_pasta.Raiz()) / (nome + ".fdb");
     fs::copy_file(BancoTeste::Modelo(comDemo), arquivo);
     if (comDemo)
         ApontarEntidadeDemo(arquivo.string(), Endereco(arquivo.string()));

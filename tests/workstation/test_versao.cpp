@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "comum/PastaTemporaria.h"
 #include "platform/Excecoes.h"
 #include "workstation/Lib_Geral.h"
 #include "workstation/VersaoRecurso.h"
@@ -25,25 +26,6 @@ std::vector<unsigned char> Conteudo(const std::string& caminho)
     std::ifstream f(caminho, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
 }
-
-class PastaTemporaria {
-public:
-    PastaTemporaria()
-    {
-        char modelo[] = "/tmp/ativador-versao-XXXXXX";
-        m_caminho = ::mkdtemp(modelo);
-    }
-    ~PastaTemporaria() { fs::remove_all(m_caminho); }
-    std::string Arquivo(const std::string& nome, const std::string& conteudo) const
-    {
-        const std::string caminho = (m_caminho / nome).string();
-        std::ofstream(caminho, std::ios::binary) << conteudo;
-        return caminho;
-    }
-
-private:
-    fs::path m_caminho;
-};
 
 std::string MensagemDeVersao(const std::string& caminho)
 {
@@ -103,10 +85,10 @@ TEST(LerVersaoArquivo, ArquivosSemVersaoFalhamSemTocarAsPartes)
     const std::string caminhos[] = {
         Fixture("sem_versao_64"),
         Fixture("sem_recursos_64"),
-        pasta.Arquivo("leiame.txt", "Este arquivo é texto, não uma biblioteca.\r\n"),
-        pasta.Arquivo("vazio.dll", ""),
-        pasta.Arquivo("cortado.dll", std::string(dll.begin(), dll.begin() + static_cast<long>(dll.size() / 2))),
-        pasta.Arquivo("so_mz.dll", "MZ"),
+        pasta.Escrever("leiame.txt", "Este arquivo é texto, não uma biblioteca.\r\n"),
+        pasta.Escrever("vazio.dll", ""),
+        pasta.Escrever("cortado.dll", std::string(dll.begin(), dll.begin() + static_cast<long>(dll.size() / 2))),
+        pasta.Escrever("so_mz.dll", "MZ"),
         "/tmp/ativador-nao-existe/arquivo.dll",
         "/tmp",
         "/bin/sh",  // a program of this system: ELF without our version note
@@ -235,17 +217,17 @@ TEST(SepararVersao, ParteQueNaoENumeroLevantaErroDeConversao)
 TEST(TamanhoArquivo, BytesDivididosPor1024NaPotencia)
 {
     PastaTemporaria pasta;
-    const std::string caminho = pasta.Arquivo("dados.bin", std::string(2048, 'z'));
+    const std::string caminho = pasta.Escrever("dados.bin", std::string(2048, 'z'));
     EXPECT_DOUBLE_EQ(TamanhoArquivo(caminho, 0), 2048.0);
     EXPECT_DOUBLE_EQ(TamanhoArquivo(caminho, 1), 2.0);
     EXPECT_DOUBLE_EQ(TamanhoArquivo(caminho, 2), 2048.0 / (1024.0 * 1024.0));
-    EXPECT_DOUBLE_EQ(TamanhoArquivo(pasta.Arquivo("vazio.bin", ""), 0), 0.0);
+    EXPECT_DOUBLE_EQ(TamanhoArquivo(pasta.Escrever("vazio.bin", ""), 0), 0.0);
 }
 
 TEST(TamanhoArquivo, AusenteOuEmUsoExclusivoLevantaErroDeAbertura)
 {
     PastaTemporaria pasta;
-    const std::string caminho = pasta.Arquivo("modulo.exe", "conteudo");
+    const std::string caminho = pasta.Escrever("modulo.exe", "conteudo");
     const std::string ausente = caminho + ".nao";
     try {
         TamanhoArquivo(ausente, 0);
