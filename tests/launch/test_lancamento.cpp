@@ -19,6 +19,7 @@
 #include "platform/Processos.h"
 #include "security/uDmSeguranca.h"
 #include "startup/Lib_Variaveis.h"
+#include "support/ModulosDados.h"
 #include "workstation/Lib_Geral.h"
 #include "workstation/Lib_MAC.h"
 
@@ -74,30 +75,18 @@ class Lancamento : public ::testing::Test {
         pasta.ConfigurarExecutor(pasta.Executor());
         std::filesystem::create_directories(pasta.Raiz() + "Executaveis");
 
-        DadosConexao.BancoDados = db.banco.Caminho();
-        DadosConexao.Usuario = "SYSDBA";
-        DadosConexao.Senha = "masterkey";
-        conexao = std::make_unique<TDmConexao>();
-        ASSERT_TRUE(conexao->SqlCon.Connected());
-        DmConexao = conexao.get();
+        modulos = std::make_unique<ModulosDados>(db.banco.Caminho());
+        conexao = modulos->conexao;
+        seguranca = modulos->seguranca;
         DadosConexao.UsuarioCripto = "VXN1w6FyaW8=";
         DadosConexao.SenhaCripto = "U2VuaGE=Ç"; // a byte above 127 must reach the module unchanged
-        seguranca = std::make_unique<TDmSeguranca>();
-        DmSeguranca = seguranca.get();
-        selecao = std::make_unique<TDmSelGeral>(conexao->SqlCon);
-        DmSelGeral = selecao.get();
         aplicacao.SetTitle("Ativador");
         Application = &aplicacao;
     }
     void TearDown() override
     {
         janela.reset();
-        DmSelGeral = nullptr;
-        selecao.reset();
-        DmSeguranca = nullptr;
-        seguranca.reset();
-        DmConexao = nullptr;
-        conexao.reset();
+        modulos.reset();
         Application = nullptr;
         DefinirRelogio({});
         LimparVariaveis();
@@ -154,9 +143,9 @@ class Lancamento : public ::testing::Test {
     TServidorFTP servidor;
     BancoDemoLancamento db;
     PastaProgramaTeste pasta;
-    std::unique_ptr<TDmConexao> conexao;
-    std::unique_ptr<TDmSeguranca> seguranca;
-    std::unique_ptr<TDmSelGeral> selecao;
+    std::unique_ptr<ModulosDados> modulos;
+    TDmConexao* conexao = nullptr;
+    TDmSeguranca* seguranca = nullptr;
     std::unique_ptr<TfrmAtvPrincipal> janela;
     TApplication aplicacao;
     MensagensGravadas caixas;

@@ -30,6 +30,7 @@
 #include "security/uDmSeguranca.h"
 #include "startup/Lib_Variaveis.h"
 #include "support/BancoTeste.h"
+#include "support/ModulosDados.h"
 #include "workstation/Lib_Criptografia.h"
 
 namespace {
@@ -48,16 +49,9 @@ protected:
             GTEST_SKIP() << "db/schema.sql ausente";
         banco = std::make_unique<BancoTeste>(true);
         LimparVariaveis();
-        DadosConexao.BancoDados = banco->Caminho();
-        DadosConexao.Usuario = "SYSDBA";
-        DadosConexao.Senha = "masterkey";
-        conexao = std::make_unique<TDmConexao>();
-        ASSERT_TRUE(conexao->SqlCon.Connected());
-        DmConexao = conexao.get();
-        seguranca = std::make_unique<TDmSeguranca>();
-        DmSeguranca = seguranca.get();
-        selGeral = std::make_unique<TDmSelGeral>(conexao->SqlCon);
-        DmSelGeral = selGeral.get();
+        modulos = std::make_unique<ModulosDados>(banco->Caminho());
+        conexao = modulos->conexao;
+        seguranca = modulos->seguranca;
         aplicacao.SetTitle("Ativador");
         Application = &aplicacao;
         // The first entity's database is this copy.
@@ -67,12 +61,7 @@ protected:
     void TearDown() override
     {
         janela.reset();
-        DmSelGeral = nullptr;
-        selGeral.reset();
-        DmSeguranca = nullptr;
-        seguranca.reset();
-        DmConexao = nullptr;
-        conexao.reset();
+        modulos.reset();
         Application = nullptr;
         LimparVariaveis();
     }
@@ -144,9 +133,9 @@ protected:
     }
 
     std::unique_ptr<BancoTeste> banco;
-    std::unique_ptr<TDmConexao> conexao;
-    std::unique_ptr<TDmSeguranca> seguranca;
-    std::unique_ptr<TDmSelGeral> selGeral;
+    std::unique_ptr<ModulosDados> modulos;
+    TDmConexao* conexao = nullptr;
+    TDmSeguranca* seguranca = nullptr;
     std::unique_ptr<TfrmAtvPrincipal> janela;
     TApplication aplicacao;
     MensagensGravadas caixas;

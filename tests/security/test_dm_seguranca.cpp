@@ -10,6 +10,7 @@
 #include "security/uDmSeguranca.h"
 #include "startup/Lib_Variaveis.h"
 #include "support/BancoTeste.h"
+#include "support/ModulosDados.h"
 #include "workstation/ServicosEstacao.h"
 
 namespace {
@@ -29,21 +30,13 @@ protected:
             GTEST_SKIP() << "db/schema.sql ausente";
         banco = std::make_unique<BancoTeste>(true);
         LimparVariaveis();
-        DadosConexao.BancoDados = banco->Caminho();
-        DadosConexao.Usuario = "SYSDBA";
-        DadosConexao.Senha = "masterkey";
-        conexao = std::make_unique<TDmConexao>();
-        ASSERT_TRUE(conexao->SqlCon.Connected());
-        DmConexao = conexao.get();
-        seguranca = std::make_unique<TDmSeguranca>();
-        DmSeguranca = seguranca.get();
+        modulos = std::make_unique<ModulosDados>(banco->Caminho());
+        conexao = modulos->conexao;
+        seguranca = modulos->seguranca;
     }
     void TearDown() override
     {
-        DmSeguranca = nullptr;
-        seguranca.reset();
-        DmConexao = nullptr;
-        conexao.reset();
+        modulos.reset();
         DefinirRelogio({});
         DefinirServicosEstacao(nullptr);
         LimparVariaveis();
@@ -66,8 +59,9 @@ protected:
     };
 
     std::unique_ptr<BancoTeste> banco;
-    std::unique_ptr<TDmConexao> conexao;
-    std::unique_ptr<TDmSeguranca> seguranca;
+    std::unique_ptr<ModulosDados> modulos;
+    TDmConexao* conexao = nullptr;
+    TDmSeguranca* seguranca = nullptr;
     MensagensGravadas caixas;
 };
 

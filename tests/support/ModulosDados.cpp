@@ -1,0 +1,33 @@
+#include "support/ModulosDados.h"
+
+#include <stdexcept>
+
+#include "database/uDmConexao.h"
+#include "datamodules/uDmSelGeral.h"
+#include "security/uDmSeguranca.h"
+#include "startup/Lib_Variaveis.h"
+
+ModulosDados::ModulosDados(const std::string& banco)
+{
+    DadosConexao.BancoDados = banco;
+    DadosConexao.Usuario = "SYSDBA";
+    DadosConexao.Senha = "masterkey";
+    m_conexao = std::make_unique<TDmConexao>();
+    if (!m_conexao->SqlCon.Connected())
+        throw std::runtime_error("sem conexão com " + banco);
+    DmConexao = conexao = m_conexao.get();
+    m_seguranca = std::make_unique<TDmSeguranca>();
+    DmSeguranca = seguranca = m_seguranca.get();
+    m_selGeral = std::make_unique<TDmSelGeral>(m_conexao->SqlCon);
+    DmSelGeral = selGeral = m_selGeral.get();
+}
+
+ModulosDados::~ModulosDados()
+{
+    DmSelGeral = nullptr;
+    m_selGeral.reset();
+    DmSeguranca = nullptr;
+    m_seguranca.reset();
+    DmConexao = nullptr;
+    m_conexao.reset();
+}
