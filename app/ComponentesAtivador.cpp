@@ -7,11 +7,16 @@
 #include "database/SQLConnection.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
+#include "framework/LibApl.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/AplicacaoQt.h"
 #include "security/uDmSeguranca.h"
 
-ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao) : m_aplicacao(aplicacao) {}
+ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao)
+    : m_aplicacao(aplicacao), m_framework(std::make_unique<QObject>())
+{
+    IniciarFramework(m_framework.get());
+}
 
 ComponentesAtivador::~ComponentesAtivador()
 {

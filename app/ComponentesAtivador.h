@@ -1,10 +1,12 @@
 #pragma once
-// The components the start-up creates, owned as the application object owns them: the connection, the data
-// modules and the login window live until the program ends and go in the reverse order of their creation.
+// The components the start-up creates, owned as the application object owns them: the framework components
+// (made before the sequence begins), the connection, the data modules and the login window live until the
+// program ends and go in the reverse order of their creation.
 #include <memory>
 
 #include "startup/Ativador.h"
 
+class QObject;
 class TApplicationQt;
 class TDmConexao;
 class TDmSeguranca;
@@ -23,6 +25,7 @@ public:
 
 private:
     TApplicationQt& m_aplicacao;
+    std::unique_ptr<QObject> m_framework; // owner of the framework components (Geral, Aplicacao, EditorDeTextos)
     std::unique_ptr<TDmConexao> m_dmConexao;
     std::unique_ptr<TDmSeguranca> m_dmSeguranca;
     std::unique_ptr<TDmSelGeral> m_dmSelGeral;
