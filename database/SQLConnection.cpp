@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,9 @@ namespace {
 constexpr unsigned short DIALETO = 3;
 constexpr const char* CONJUNTO_CARACTERES = "WIN1252";
 // Days between the server's day zero (17/11/1858) and the system's (30/12/1899).
-constexpr int DIAS_ATE_DATA_ZERO = 15018;
+constexpr int DIAS_ATE_DATA_ZERO = static_cast<int>((std::chrono::sys_days{std::chrono::year{1899} / 12 / 30} -
+                                                     std::chrono::sys_days{std::chrono::year{1858} / 11 / 17})
+                                                        .count());
 constexpr double FRACOES_POR_DIA = 86400.0 * ISC_TIME_SECONDS_PRECISION;
 
 // A failure of the client library: the server's message lines and the first error code.
@@ -67,14 +70,6 @@ void DeDateTime(TDateTime valor, ISC_DATE& data, ISC_TIME& hora)
     }
     data = static_cast<ISC_DATE>(static_cast<long long>(inteiro) + DIAS_ATE_DATA_ZERO);
     hora = static_cast<ISC_TIME>(fracoes);
-}
-
-double PotenciaDez(int expoente)
-{
-    double p = 1.0;
-    for (int i = 0; i < expoente; ++i)
-        p *= 10.0;
-    return p;
 }
 
 // An XSQLDA with room for n columns, released with free().
@@ -285,7 +280,7 @@ class Instrucao {
         case SQL_INT64: {
             ISC_INT64 n;
             if (v.sqlscale < 0)
-                n = std::llround(valor.AsFloat() * PotenciaDez(-v.sqlscale));
+                n = valor.AsDecimal().ComEscala(-v.sqlscale).Unidades();
             else if (valor.EhReal())
                 n = std::llround(valor.AsFloat());
             else
@@ -520,7 +515,7 @@ class Instrucao {
         const char* d = v.sqldata;
         auto inteiro = [&](ISC_INT64 n) -> TValor {
             if (v.sqlscale < 0)
-                return TValor(static_cast<double>(n) / PotenciaDez(-v.sqlscale));
+                return TValor(TDecimal(n, -v.sqlscale));
             return TValor(static_cast<std::int64_t>(n));
         };
         switch (v.sqltype & ~1) {
