@@ -72,6 +72,14 @@ void DeDateTime(TDateTime valor, ISC_DATE& data, ISC_TIME& hora)
     hora = static_cast<ISC_TIME>(fracoes);
 }
 
+// A value of the client library's buffers, which need not be aligned for its type.
+template <typename T> T Ler(const char* dados)
+{
+    T valor;
+    std::memcpy(&valor, dados, sizeof valor);
+    return valor;
+}
+
 // An XSQLDA with room for n columns, released with free().
 struct LiberarXsqlda {
     void operator()(XSQLDA* d) const { std::free(d); }
@@ -521,57 +529,29 @@ class Instrucao {
         switch (v.sqltype & ~1) {
         case SQL_TEXT:
             return TValor(std::string(d, static_cast<std::size_t>(v.sqllen)));
-        case SQL_VARYING: {
-            short n;
-            std::memcpy(&n, d, sizeof n);
-            return TValor(std::string(d + 2, static_cast<std::size_t>(n)));
-        }
-        case SQL_SHORT: {
-            ISC_SHORT n;
-            std::memcpy(&n, d, sizeof n);
-            return inteiro(n);
-        }
-        case SQL_LONG: {
-            ISC_LONG n;
-            std::memcpy(&n, d, sizeof n);
-            return inteiro(n);
-        }
-        case SQL_INT64: {
-            ISC_INT64 n;
-            std::memcpy(&n, d, sizeof n);
-            return inteiro(n);
-        }
-        case SQL_FLOAT: {
-            float f;
-            std::memcpy(&f, d, sizeof f);
-            return TValor(static_cast<double>(f));
-        }
+        case SQL_VARYING:
+            return TValor(std::string(d + 2, static_cast<std::size_t>(Ler<short>(d))));
+        case SQL_SHORT:
+            return inteiro(Ler<ISC_SHORT>(d));
+        case SQL_LONG:
+            return inteiro(Ler<ISC_LONG>(d));
+        case SQL_INT64:
+            return inteiro(Ler<ISC_INT64>(d));
+        case SQL_FLOAT:
+            return TValor(static_cast<double>(Ler<float>(d)));
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double f;
-            std::memcpy(&f, d, sizeof f);
-            return TValor(f);
-        }
-        case SQL_TYPE_DATE: {
-            ISC_DATE data;
-            std::memcpy(&data, d, sizeof data);
-            return TValor(ParaDateTime(data, 0));
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME hora;
-            std::memcpy(&hora, d, sizeof hora);
-            return TValor(ParaDateTime(DIAS_ATE_DATA_ZERO, hora));
-        }
+        case SQL_D_FLOAT:
+            return TValor(Ler<double>(d));
+        case SQL_TYPE_DATE:
+            return TValor(ParaDateTime(Ler<ISC_DATE>(d), 0));
+        case SQL_TYPE_TIME:
+            return TValor(ParaDateTime(DIAS_ATE_DATA_ZERO, Ler<ISC_TIME>(d)));
         case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP ts;
-            std::memcpy(&ts, d, sizeof ts);
+            const auto ts = Ler<ISC_TIMESTAMP>(d);
             return TValor(ParaDateTime(ts.timestamp_date, ts.timestamp_time));
         }
-        case SQL_BLOB: {
-            ISC_QUAD id;
-            std::memcpy(&id, d, sizeof id);
-            return TValor(LerBlob(m_banco, m_transacao, id));
-        }
+        case SQL_BLOB:
+            return TValor(LerBlob(m_banco, m_transacao, Ler<ISC_QUAD>(d)));
         case SQL_BOOLEAN:
             return TValor(static_cast<std::int64_t>(*d != FB_FALSE ? 1 : 0));
         default:
