@@ -39,7 +39,7 @@ PassosAtivador ComponentesAtivador::Passos()
         return DmConexao->SqlCon.Connected();
     };
     passos.CriarModulosDados = [this] {
-        m_dmSeguranca = std::make_unique<TDmSeguranca>(&m_aplicacao);
+        m_dmSeguranca = std::make_unique<TDmSeguranca>(*DmConexao);
         DmSeguranca = m_dmSeguranca.get();
         m_dmSelGeral = std::make_unique<TDmSelGeral>(DmConexao->SqlCon);
         DmSelGeral = m_dmSelGeral.get();

@@ -22,3 +22,29 @@ function(ativador_biblioteca nome)
   add_library(${nome} STATIC ${A_SOURCES})
   target_link_libraries(${nome} PUBLIC ativador_comum ${A_LINKS})
 endfunction()
+
+# ATIVADOR_SANITIZERS: every target of the build (libraries, programs, tests, tools) with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report ends the program. CI runs the whole test suite so (scripts/testar
+# --sanitizers, in build-san).
+option(ATIVADOR_SANITIZERS "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ATIVADOR_SANITIZERS)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  # GCC's own documentation: AddressSanitizer's instrumentation makes -Wmaybe-uninitialized report false
+  # positives (here inside std::regex and std::function); the normal build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
+endif()
+
+# format: clang-format -i over every C++ file of the tree; format-check: fails on a file that is not formatted.
+add_custom_target(format
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/formatar
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Formatting the C++ sources"
+  VERBATIM)
+add_custom_target(format-check
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/formatar --verificar
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Checking the format of the C++ sources"
+  VERBATIM)

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,9 @@ namespace {
 constexpr unsigned short DIALETO = 3;
 constexpr const char* CONJUNTO_CARACTERES = "WIN1252";
 // Days between the server's day zero (17/11/1858) and the system's (30/12/1899).
-constexpr int DIAS_ATE_DATA_ZERO = 15018;
+constexpr int DIAS_ATE_DATA_ZERO = static_cast<int>((std::chrono::sys_days{std::chrono::year{1899} / 12 / 30} -
+                                                     std::chrono::sys_days{std::chrono::year{1858} / 11 / 17})
+                                                        .count());
 constexpr double FRACOES_POR_DIA = 86400.0 * ISC_TIME_SECONDS_PRECISION;
 
 // A failure of the client library: the server's message lines and the first error code.
@@ -69,12 +72,12 @@ void DeDateTime(TDateTime valor, ISC_DATE& data, ISC_TIME& hora)
     hora = static_cast<ISC_TIME>(fracoes);
 }
 
-double PotenciaDez(int expoente)
+// A value of the client library's buffers, which need not be aligned for its type.
+template <typename T> T Ler(const char* dados)
 {
-    double p = 1.0;
-    for (int i = 0; i < expoente; ++i)
-        p *= 10.0;
-    return p;
+    T valor;
+    std::memcpy(&valor, dados, sizeof valor);
+    return valor;
 }
 
 // An XSQLDA with room for n columns, released with free().
@@ -285,7 +288,7 @@ class Instrucao {
         case SQL_INT64: {
             ISC_INT64 n;
             if (v.sqlscale < 0)
-                n = std::llround(valor.AsFloat() * PotenciaDez(-v.sqlscale));
+                n = valor.AsDecimal().ComEscala(-v.sqlscale).Unidades();
             else if (valor.EhReal())
                 n = std::llround(valor.AsFloat());
             else
@@ -520,63 +523,35 @@ class Instrucao {
         const char* d = v.sqldata;
         auto inteiro = [&](ISC_INT64 n) -> TValor {
             if (v.sqlscale < 0)
-                return TValor(static_cast<double>(n) / PotenciaDez(-v.sqlscale));
+                return TValor(TDecimal(n, -v.sqlscale));
             return TValor(static_cast<std::int64_t>(n));
         };
         switch (v.sqltype & ~1) {
         case SQL_TEXT:
             return TValor(std::string(d, static_cast<std::size_t>(v.sqllen)));
-        case SQL_VARYING: {
-            short n;
-            std::memcpy(&n, d, sizeof n);
-            return TValor(std::string(d + 2, static_cast<std::size_t>(n)));
-        }
-        case SQL_SHORT: {
-            ISC_SHORT n;
-            std::memcpy(&n, d, sizeof n);
-            return inteiro(n);
-        }
-        case SQL_LONG: {
-            ISC_LONG n;
-            std::memcpy(&n, d, sizeof n);
-            return inteiro(n);
-        }
-        case SQL_INT64: {
-            ISC_INT64 n;
-            std::memcpy(&n, d, sizeof n);
-            return inteiro(n);
-        }
-        case SQL_FLOAT: {
-            float f;
-            std::memcpy(&f, d, sizeof f);
-            return TValor(static_cast<double>(f));
-        }
+        case SQL_VARYING:
+            return TValor(std::string(d + 2, static_cast<std::size_t>(Ler<short>(d))));
+        case SQL_SHORT:
+            return inteiro(Ler<ISC_SHORT>(d));
+        case SQL_LONG:
+            return inteiro(Ler<ISC_LONG>(d));
+        case SQL_INT64:
+            return inteiro(Ler<ISC_INT64>(d));
+        case SQL_FLOAT:
+            return TValor(static_cast<double>(Ler<float>(d)));
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double f;
-            std::memcpy(&f, d, sizeof f);
-            return TValor(f);
-        }
-        case SQL_TYPE_DATE: {
-            ISC_DATE data;
-            std::memcpy(&data, d, sizeof data);
-            return TValor(ParaDateTime(data, 0));
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME hora;
-            std::memcpy(&hora, d, sizeof hora);
-            return TValor(ParaDateTime(DIAS_ATE_DATA_ZERO, hora));
-        }
+        case SQL_D_FLOAT:
+            return TValor(Ler<double>(d));
+        case SQL_TYPE_DATE:
+            return TValor(ParaDateTime(Ler<ISC_DATE>(d), 0));
+        case SQL_TYPE_TIME:
+            return TValor(ParaDateTime(DIAS_ATE_DATA_ZERO, Ler<ISC_TIME>(d)));
         case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP ts;
-            std::memcpy(&ts, d, sizeof ts);
+            const auto ts = Ler<ISC_TIMESTAMP>(d);
             return TValor(ParaDateTime(ts.timestamp_date, ts.timestamp_time));
         }
-        case SQL_BLOB: {
-            ISC_QUAD id;
-            std::memcpy(&id, d, sizeof id);
-            return TValor(LerBlob(m_banco, m_transacao, id));
-        }
+        case SQL_BLOB:
+            return TValor(LerBlob(m_banco, m_transacao, Ler<ISC_QUAD>(d)));
         case SQL_BOOLEAN:
             return TValor(static_cast<std::int64_t>(*d != FB_FALSE ? 1 : 0));
         default:

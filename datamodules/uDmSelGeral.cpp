@@ -4,21 +4,6 @@ TDmSelGeral* DmSelGeral = nullptr;
 
 namespace {
 
-// Binds one query -> provider -> client dataset chain, with the parameters declared on both ends.
-void Encadear(TConexaoSQL& conexao, const std::string& sufixo, const std::string& sql, const std::string& parametro,
-              TSQLQuery& qry, TDataSetProvider& dsp, TClientDataSet& cds)
-{
-    qry.Name = "qry" + sufixo;
-    qry.SQLConnection = &conexao;
-    qry.SQL.SetText(sql);
-    qry.ParamByName(parametro).tipo = TipoCampo::Inteiro;
-    dsp.Name = "dsp" + sufixo;
-    dsp.DataSet = &qry;
-    cds.Name = "cds" + sufixo;
-    cds.SetProvider(&dsp);
-    cds.Params.CreateParam(parametro, TipoCampo::Inteiro);
-}
-
 const char* const SQL_ULT_VER_MOD =
     "SELECT MA.NOME_ARQUIVO_APLICACAO, M.ID_SYS_MODULO, VM.VERSAO_MODULO,\n"
     "       MAX(BV.BUILD_VERSAO) AS BUILD_VERSAO\n"
@@ -48,10 +33,12 @@ const char* const SQL_FTP =
     "WHERE ID_COD_TIPO_FTP = :ID_COD_TIPO_FTP\n"
     "ORDER BY ID_SYS_FTP";
 
+// The module's datasets, one row each: suffix, statement, parameters.
+const TDefinicaoCadeia DATASETS[] = {
+    {"UltVerMod", SQL_ULT_VER_MOD, {{"ID_SYS_MODULO", TipoCampo::Inteiro}}},
+    {"FTP", SQL_FTP, {{"ID_COD_TIPO_FTP", TipoCampo::Inteiro}}},
+};
+
 } // namespace
 
-TDmSelGeral::TDmSelGeral(TConexaoSQL& conexao)
-{
-    Encadear(conexao, "UltVerMod", SQL_ULT_VER_MOD, "ID_SYS_MODULO", qryUltVerMod, dspUltVerMod, cdsUltVerMod);
-    Encadear(conexao, "FTP", SQL_FTP, "ID_COD_TIPO_FTP", qryFTP, dspFTP, cdsFTP);
-}
+TDmSelGeral::TDmSelGeral(TConexaoSQL& conexao) : Cadeias(conexao, DATASETS) {}

@@ -15,7 +15,7 @@ bool TextoVazio(const TValor& valor)
 
 // Formats a number by a display pattern such as "###,###,##0.00": grouping when the pattern has ',',
 // as many decimals as the pattern has after '.', written as the workstation writes them ("1.234,50").
-std::string FormatarNumero(double valor, const std::string& padrao)
+std::string FormatarNumero(const TValor& valor, const std::string& padrao)
 {
     const std::string formato = padrao.substr(0, padrao.find(';'));
     const auto ponto = formato.find('.');
@@ -25,9 +25,19 @@ std::string FormatarNumero(double valor, const std::string& padrao)
         for (std::size_t i = ponto + 1; i < formato.size() && (formato[i] == '0' || formato[i] == '#'); ++i)
             ++decimais;
     const bool agrupar = parteInteira.find(',') != std::string::npos;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimais, std::fabs(valor));
-    std::string digitos = buf;
+    // Decimals are rounded exactly; other numbers as a double.
+    std::string digitos;
+    if (valor.EhDecimal()) {
+        digitos = valor.AsDecimal().Texto(decimais);
+    }
+    else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimais, valor.AsFloat());
+        digitos = buf;
+    }
+    const bool negativo = digitos[0] == '-' && digitos.find_first_not_of("-0.") != std::string::npos;
+    if (digitos[0] == '-')
+        digitos.erase(0, 1);
     std::string inteiros = digitos.substr(0, digitos.find('.'));
     std::string fracao = decimais > 0 ? digitos.substr(digitos.find('.') + 1) : std::string();
     if (inteiros == "0" && parteInteira.find('0') == std::string::npos)
@@ -38,7 +48,6 @@ std::string FormatarNumero(double valor, const std::string& padrao)
             agrupado += '.';
         agrupado += inteiros[i];
     }
-    const bool negativo = valor < 0 && std::strtod(buf, nullptr) != 0.0;
     return (negativo ? "-" : "") + agrupado + (decimais > 0 ? "," + fracao : std::string());
 }
 
@@ -77,7 +86,7 @@ std::string TField::DisplayText() const
     const bool numero = m_tipo == TipoCampo::Decimal || m_tipo == TipoCampo::Duplo || m_tipo == TipoCampo::Inteiro ||
                         m_tipo == TipoCampo::Smallint || m_tipo == TipoCampo::Bigint;
     if (numero && !DisplayFormat.empty())
-        return FormatarNumero(valor.AsFloat(), DisplayFormat);
+        return FormatarNumero(valor, DisplayFormat);
     return AsString();
 }
 
@@ -95,7 +104,13 @@ TValor TField::Converter(const TValor& valor) const
         if (TextoVazio(valor))
             return {};
         return TValor(valor.AsInt64());
-    case TipoCampo::Decimal:
+    case TipoCampo::Decimal: {
+        if (TextoVazio(valor))
+            return {};
+        // Size is the number of decimals of the column (none declared: the value keeps its own).
+        const TDecimal decimal = valor.AsDecimal();
+        return TValor(Size > 0 ? decimal.ComEscala(Size) : decimal);
+    }
     case TipoCampo::Duplo:
         if (TextoVazio(valor))
             return {};

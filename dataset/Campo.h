@@ -49,7 +49,7 @@ public:
     std::string DisplayLabel;
     bool Required = false;
     bool ReadOnly = false;
-    int Size = 0;                  // characters of a text field; 0 means no limit
+    int Size = 0;                  // characters of a text field (0: no limit); decimals of a decimal field
     std::string DisplayFormat;     // for numbers, e.g. "###,###,##0.00"
     std::string EditMask;          // kept for the screens
     TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;

@@ -23,7 +23,10 @@ void TClientDataSet::CreateDataSet()
         TColunaSQL coluna;
         coluna.nome = campo.FieldName();
         coluna.tipo = campo.DataType();
-        coluna.tamanho = campo.Size;
+        if (coluna.tipo == TipoCampo::Decimal)
+            coluna.escala = campo.Size;
+        else
+            coluna.tamanho = campo.Size;
         vazio.colunas.push_back(coluna);
     }
     if (BeforeOpen)

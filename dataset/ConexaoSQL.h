@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "dataset/Valor.h"
+#include "platform/TextoSistema.h"
 
-// Upper case of the letters a to z only; every other byte stays.
-inline char MaiusculaAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 // Names of parameters, fields and columns match without regard to the case of a to z.
-bool MesmoNome(const std::string& a, const std::string& b);
+inline bool MesmoNome(const std::string& a, const std::string& b) { return IguaisSemCaixaAscii(a, b); }
 
 struct TParam {
     std::string nome;      // without the leading ':'

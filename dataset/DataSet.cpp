@@ -111,7 +111,9 @@ void TDataSet::MontarCampos()
         return;
     for (std::size_t i = 0; i < m_colunas.size(); ++i) {
         const TColunaSQL& coluna = m_colunas[i];
-        auto campo = std::make_unique<TField>(*this, coluna.nome, coluna.tipo, coluna.tamanho, fkData);
+        // A decimal column's size is its number of decimals.
+        const int tamanho = coluna.tipo == TipoCampo::Decimal ? coluna.escala : coluna.tamanho;
+        auto campo = std::make_unique<TField>(*this, coluna.nome, coluna.tipo, tamanho, fkData);
         campo->Required = !coluna.anulavel;
         campo->m_indice = static_cast<int>(i);
         m_campos.push_back(std::move(campo));
@@ -272,8 +274,8 @@ bool TDataSet::Confere(const TField& campo, const TValor& valorCampo, const TVal
             std::string a = procurado.AsString();
             std::string b = campo.Converter(valorCampo).AsString();
             if (opcoes & loCaseInsensitive) {
-                std::transform(a.begin(), a.end(), a.begin(), MaiusculaAZ);
-                std::transform(b.begin(), b.end(), b.begin(), MaiusculaAZ);
+                std::transform(a.begin(), a.end(), a.begin(), MaiusculaAscii);
+                std::transform(b.begin(), b.end(), b.begin(), MaiusculaAscii);
             }
             if (opcoes & loPartialKey)
                 return b.compare(0, a.size(), a) == 0;
@@ -283,6 +285,8 @@ bool TDataSet::Confere(const TField& campo, const TValor& valorCampo, const TVal
             return procurado.AsDateTime() == valorCampo.AsDateTime();
         if (procurado.EhInteiro() && valorCampo.EhInteiro())
             return procurado.AsInt64() == valorCampo.AsInt64();
+        if (procurado.EhDecimal() || valorCampo.EhDecimal())
+            return procurado.AsDecimal() == valorCampo.AsDecimal();
         return procurado.AsFloat() == valorCampo.AsFloat();
     } catch (const EConvertError&) {
         return false;

@@ -1,13 +1,9 @@
 #include "dataset/DataSetProvider.h"
 
+#include "dataset/LexicoSQL.h"
 #include "platform/Excecoes.h"
 
 namespace {
-
-bool CaractereDeNome(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
 
 // A table or column name as it goes into a statement: plain names as they are, others quoted.
 std::string Identificador(const std::string& nome)
@@ -35,50 +31,38 @@ bool Blob(TipoCampo tipo)
 // parentheses (EXTRACT(YEAR FROM ...), SUBSTRING(... FROM ...) and sub-selects have their own FROM).
 std::string TabelaDoTexto(const std::string& sql)
 {
-    const std::size_t n = sql.size();
-    std::size_t i = 0;
+    const std::vector<TPedacoSQL> pedacos = PedacosSQL(sql);
     int parenteses = 0;
-    auto pularBrancos = [&] {
-        while (i < n && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n'))
-            ++i;
-    };
-    while (i < n) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"') {
-            ++i;
-            while (i < n && sql[i] != c)
-                ++i;
-            ++i;
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n')
-                ++i;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            const auto fim = sql.find("*/", i + 2);
-            i = fim == std::string::npos ? n : fim + 2;
-        } else if (CaractereDeNome(c)) {
-            std::size_t j = i;
-            while (j < n && CaractereDeNome(sql[j]))
-                ++j;
-            const std::string palavra = sql.substr(i, j - i);
-            i = j;
-            if (parenteses == 0 && MesmoNome(palavra, "FROM")) {
-                pularBrancos();
-                if (i < n && sql[i] == '"') {
-                    const auto fim = sql.find('"', i + 1);
-                    return sql.substr(i + 1, (fim == std::string::npos ? n : fim) - i - 1);
-                }
-                std::size_t k = i;
-                while (k < n && CaractereDeNome(sql[k]))
-                    ++k;
-                return sql.substr(i, k - i);
+    for (std::size_t i = 0; i < pedacos.size(); ++i) {
+        const TPedacoSQL& pedaco = pedacos[i];
+        if (pedaco.texto == "(")
+            ++parenteses;
+        else if (pedaco.texto == ")" && parenteses > 0)
+            --parenteses;
+        if (pedaco.tipo != TipoPedacoSQL::Palavra || parenteses != 0 || !MesmoNome(std::string(pedaco.texto), "FROM"))
+            continue;
+        std::size_t k = i + 1;
+        while (k < pedacos.size() &&
+               (pedacos[k].tipo == TipoPedacoSQL::Comentario ||
+                (pedacos[k].tipo == TipoPedacoSQL::Outro && std::string_view(" \t\r\n").find(pedacos[k].texto[0]) !=
+                                                                std::string_view::npos)))
+            ++k;
+        if (k == pedacos.size())
+            return {};
+        if (pedacos[k].tipo == TipoPedacoSQL::NomeCitado) {
+            // The name between the quotes, a doubled quote as one.
+            std::string nome;
+            const std::string_view citado = pedacos[k].texto;
+            for (std::size_t c = 1; c < citado.size(); ++c) {
+                if (citado[c] == '"' && (c + 1 == citado.size() || citado[c + 1] != '"'))
+                    break;
+                nome += citado[c];
+                if (citado[c] == '"')
+                    ++c;
             }
-        } else {
-            if (c == '(')
-                ++parenteses;
-            else if (c == ')' && parenteses > 0)
-                --parenteses;
-            ++i;
+            return nome;
         }
+        return pedacos[k].tipo == TipoPedacoSQL::Palavra ? std::string(pedacos[k].texto) : std::string();
     }
     return {};
 }
@@ -129,7 +113,7 @@ std::vector<std::string> TDataSetProvider::ChavePrimaria(const std::string& tabe
 {
     std::string chave;
     for (char c : tabela)
-        chave += MaiusculaAZ(c);
+        chave += MaiusculaAscii(c);
     if (auto achado = m_chaves.find(chave); achado != m_chaves.end())
         return achado->second;
     TParams params;

@@ -1,6 +1,7 @@
 #include "dataset/Valor.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -84,11 +85,9 @@ bool LerDataHora(const std::string& texto, TDateTime& valor)
                 return false;
         }
     }
-    static const int diasMes[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (ano < 1 || ano > 9999 || mes < 1 || mes > 12 || dia < 1 || dia > diasMes[mes - 1])
-        return false;
-    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
-    if (mes == 2 && dia == 29 && !bissexto)
+    using namespace std::chrono;
+    if (ano < 1 || ano > 9999 || mes < 1 || dia < 1 ||
+        !year_month_day{year{ano}, month{static_cast<unsigned>(mes)}, day{static_cast<unsigned>(dia)}}.ok())
         return false;
     if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59)
         return false;
@@ -125,6 +124,8 @@ std::int64_t TValor::AsInt64() const
             throw EConvertError("'" + RealComoTexto(*d) + "' não é um valor inteiro válido");
         return static_cast<std::int64_t>(arredondado);
     }
+    if (auto x = std::get_if<TDecimal>(&m_v))
+        return x->Arredondado();
     if (auto t = std::get_if<TDateTime>(&m_v))
         return static_cast<std::int64_t>(std::nearbyint(t->dias));
     const auto& texto = std::get<std::string>(m_v);
@@ -150,6 +151,8 @@ double TValor::AsFloat() const
         return static_cast<double>(*i);
     if (auto d = std::get_if<double>(&m_v))
         return *d;
+    if (auto x = std::get_if<TDecimal>(&m_v))
+        return x->ParaDouble();
     if (auto t = std::get_if<TDateTime>(&m_v))
         return t->dias;
     const auto& texto = std::get<std::string>(m_v);
@@ -157,6 +160,25 @@ double TValor::AsFloat() const
     if (!LerReal(texto, valor))
         throw EConvertError("'" + texto + "' não é um valor numérico válido");
     return valor;
+}
+
+TDecimal TValor::AsDecimal() const
+{
+    if (IsNull())
+        return TDecimal();
+    if (auto x = std::get_if<TDecimal>(&m_v))
+        return *x;
+    if (auto i = std::get_if<std::int64_t>(&m_v))
+        return TDecimal(*i, 0);
+    if (auto d = std::get_if<double>(&m_v))
+        return TDecimal::DeDouble(*d);
+    if (auto t = std::get_if<TDateTime>(&m_v))
+        return TDecimal::DeDouble(t->dias);
+    const auto& texto = std::get<std::string>(m_v);
+    const auto lido = TDecimal::LerTexto(texto);
+    if (!lido)
+        throw EConvertError("'" + texto + "' não é um valor numérico válido");
+    return *lido;
 }
 
 std::string TValor::AsString() const
@@ -167,6 +189,8 @@ std::string TValor::AsString() const
         return std::to_string(*i);
     if (auto d = std::get_if<double>(&m_v))
         return RealComoTexto(*d);
+    if (auto x = std::get_if<TDecimal>(&m_v))
+        return x->Texto();
     if (auto t = std::get_if<TDateTime>(&m_v)) {
         const double fracao = t->dias - std::floor(t->dias);
         return FormatarDataHora(fracao == 0.0 ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn:ss", *t);
@@ -184,6 +208,8 @@ TDateTime TValor::AsDateTime() const
         return TDateTime{static_cast<double>(*i)};
     if (auto d = std::get_if<double>(&m_v))
         return TDateTime{*d};
+    if (auto x = std::get_if<TDecimal>(&m_v))
+        return TDateTime{x->ParaDouble()};
     const auto& texto = std::get<std::string>(m_v);
     TDateTime valor;
     if (!LerDataHora(texto, valor))

@@ -9,6 +9,7 @@
 #include "login/PecasLancamento.h"
 #include "login/VersaoModulo.h"
 #include "platform/Aplicacao.h"
+#include "platform/Arquivos.h"
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/ExecutarPrograma.h"
@@ -25,11 +26,6 @@ namespace {
 bool InstalacaoDoFabricante()
 {
     return ControleExe.AtivadorTrivonex == "TRIVONEX";
-}
-
-bool ArquivoExiste(const std::string& caminho)
-{
-    return access(caminho.c_str(), F_OK) == 0;
 }
 
 TValor BuscarCampo(const std::string& tabela, const std::string& campo, const std::string& filtro)

@@ -1,9 +1,9 @@
 #include "login/PecasLancamento.h"
 
+#include "platform/TextoSistema.h"
 #include "workstation/Lib_Criptografia.h"
 
 namespace {
-const char* const QUEBRA = "\n\r";
 const std::string LINHA_ASTERISCOS = " - " + std::string(79, '*');
 const std::string SENHA_OCULTA = " " + std::string(8, '*');
 } // namespace

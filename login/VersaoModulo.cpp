@@ -12,9 +12,11 @@
 
 #include "datamodules/uDmSelGeral.h"
 #include "login/PecasLancamento.h"
+#include "platform/Arquivos.h"
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
+#include "platform/TextoSistema.h"
 #include "startup/Lib_Variaveis.h"
 #include "update/ClienteFTP.h"
 #include "workstation/Lib_Criptografia.h"
@@ -22,7 +24,6 @@
 
 namespace {
 
-const char* const QUEBRA = "\n\r";
 const char* const VERSAO_INEXISTENTE = "0.00000.00000.00000";
 
 bool InstalacaoDoFabricante()
@@ -118,7 +119,7 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
     try {
         const std::string semBrancos = Trim(caminho);
         double versaoArquivo = 0, buildArquivo = 0;
-        SepararVersao(access(semBrancos.c_str(), F_OK) == 0 ? VersaoArquivoTexto(semBrancos, false, 0)
+        SepararVersao(ArquivoExiste(semBrancos) ? VersaoArquivoTexto(semBrancos, false, 0)
                                                             : std::string(VERSAO_INEXISTENTE),
                       versaoArquivo, buildArquivo);
 
@@ -157,8 +158,7 @@ void TVersaoModulo::ConferirDigesto(const std::string& arquivo, const std::strin
 {
     std::string registrado = Trim(
         m_buscarCampo("SYS_MODULO_ARQUIVO", "HASH_SHA256", "NOME_ARQUIVO_APLICACAO = " + QuotedStr(nome)).AsString());
-    for (char& c : registrado)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    registrado = MinusculasAscii(registrado);
     if (registrado.empty())
         throw Exception(MENSAGEM_SEM_DIGESTO);
     if (DigestoSHA256Arquivo(arquivo) != registrado)

@@ -29,6 +29,7 @@
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/Processos.h"
+#include "platform/TextoSistema.h"
 #include "security/uDmSeguranca.h"
 #include "startup/Lib_Variaveis.h"
 #include "workstation/Lib_Criptografia.h"
@@ -37,15 +38,6 @@
 TfrmAtvPrincipal* frmAtvPrincipal = nullptr;
 
 namespace {
-
-// Lower case of the letters A to Z only; every other byte stays.
-std::string MinusculasAscii(std::string texto)
-{
-    for (char& c : texto)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return texto;
-}
 
 bool EhEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
 

@@ -1,26 +1,13 @@
 #include "platform/Cp1252.h"
 
-namespace {
-
-// 0x80..0x9F of Windows-1252; 0 where the code page leaves the byte undefined (kept as the C1 control).
-const char16_t TABELA_80_9F[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-}  // namespace
+#include "platform/TabelaCp1252.h"
 
 QString ParaQString(const std::string& texto)
 {
     QString r;
     r.reserve(static_cast<qsizetype>(texto.size()));
-    for (unsigned char c : texto) {
-        char16_t u = c;
-        if (c >= 0x80 && c <= 0x9F && TABELA_80_9F[c - 0x80] != 0)
-            u = TABELA_80_9F[c - 0x80];
-        r.append(QChar(u));
-    }
+    for (unsigned char c : texto)
+        r.append(QChar(UnicodeDeCp1252(c)));
     return r;
 }
 
@@ -36,7 +23,7 @@ std::string DeQString(const QString& texto)
         }
         char achado = '?';
         for (int i = 0; i < 32; ++i)
-            if (TABELA_80_9F[i] == u || (TABELA_80_9F[i] == 0 && u == 0x80 + i)) {
+            if (UnicodeDeCp1252(static_cast<unsigned char>(0x80 + i)) == u) {
                 achado = static_cast<char>(0x80 + i);
                 break;
             }

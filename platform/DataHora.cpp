@@ -1,36 +1,14 @@
 #include "platform/DataHora.h"
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <sys/time.h>
 
 namespace {
 
-// Days from 1970-01-01 of a civil date (proleptic Gregorian).
-long long DiasDesdeEpoca(int y, int m, int d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void DataCivil(long long z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
-const long long DIAS_1899_A_1970 = 25569;  // 30/12/1899 to 01/01/1970
+// The system's day zero.
+constexpr std::chrono::sys_days DIA_ZERO{std::chrono::year{1899} / 12 / 30};
 const double MS_POR_DIA = 86400000.0;
 
 std::function<TDateTime()> g_relogio;
@@ -58,7 +36,9 @@ void Dois(std::string& s, int v, int largura)
 
 TDateTime EncodeDateTime(const PartesDataHora& p)
 {
-    const long long dias = DiasDesdeEpoca(p.ano, p.mes, p.dia) + DIAS_1899_A_1970;
+    using namespace std::chrono;
+    const sys_days data{year{p.ano} / month{static_cast<unsigned>(p.mes)} / day{static_cast<unsigned>(p.dia)}};
+    const long long dias = (data - DIA_ZERO).count();
     const double ms = ((p.hora * 60.0 + p.minuto) * 60.0 + p.segundo) * 1000.0 + p.milissegundo;
     return TDateTime{static_cast<double>(dias) + ms / MS_POR_DIA};
 }
@@ -76,7 +56,10 @@ PartesDataHora DecodeDateTime(TDateTime valor)
         ++dias;
         ms -= 86400000LL;
     }
-    DataCivil(dias - DIAS_1899_A_1970, p.ano, p.mes, p.dia);
+    const std::chrono::year_month_day data{DIA_ZERO + std::chrono::days{dias}};
+    p.ano = static_cast<int>(data.year());
+    p.mes = static_cast<int>(static_cast<unsigned>(data.month()));
+    p.dia = static_cast<int>(static_cast<unsigned>(data.day()));
     p.milissegundo = static_cast<int>(ms % 1000);
     ms /= 1000;
     p.segundo = static_cast<int>(ms % 60);

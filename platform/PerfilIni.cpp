@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/TextoSistema.h"
+
 namespace {
 
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -16,18 +18,6 @@ std::string_view Aparar(std::string_view s)
     while (!s.empty() && Branco(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IguaisSemCaixa(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Minuscula(a[i]) != Minuscula(b[i]))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -54,7 +44,7 @@ std::string LerPerfilTexto(std::string_view conteudo, std::string_view secao, st
             }
             std::size_t fecha = linha.find(']');
             std::string_view nome = linha.substr(1, fecha == std::string_view::npos ? std::string_view::npos : fecha - 1);
-            if (IguaisSemCaixa(Aparar(nome), secao))
+            if (IguaisSemCaixaAscii(Aparar(nome), secao))
                 estado = Dentro;
             continue;
         }
@@ -63,7 +53,7 @@ std::string LerPerfilTexto(std::string_view conteudo, std::string_view secao, st
         std::size_t igual = linha.find('=');
         if (igual == std::string_view::npos)
             continue;
-        if (!IguaisSemCaixa(Aparar(linha.substr(0, igual)), chave))
+        if (!IguaisSemCaixaAscii(Aparar(linha.substr(0, igual)), chave))
             continue;
         std::string_view valor = Aparar(linha.substr(igual + 1));
         if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())

@@ -1,7 +1,6 @@
 #include "security/uDmSeguranca.h"
 
 #include "database/uDmConexao.h"
-#include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
 #include "startup/Lib_Variaveis.h"
 #include "workstation/Lib_Geral.h"
@@ -50,58 +49,28 @@ constexpr const char* SQL_LOG_ABERTURA =
     "VALUES (:ENDERECO_IP, :MAC_ADRESS, :NOME_HOST, :NOME_COMPUTADOR, :USUARIO_LOGADO,\n"
     "  :SERIAL_HD, :EXECUTAVEL, :MENSAGEM_LOG, :FORA_ATIVADOR, CAST(:DATA_HORA AS VARCHAR(32)))";
 
-TDmConexao& Conexao()
-{
-    if (!DmConexao)
-        throw Exception("O módulo de dados de conexão não foi criado.");
-    return *DmConexao;
-}
-
-void PrepararConsulta(TSQLQuery& qry, const char* nome, const char* sql)
-{
-    qry.Name = nome;
-    qry.SQLConnection = &Conexao().SqlCon;
-    qry.SQL.SetText(sql);
-}
-
-void PreencherAuditoria(TDataSet& dataSet, const char* campoEndereco, const char* campoData, const char* campoUsuario)
-{
-    dataSet.FieldByName(campoEndereco).SetAsString(std::to_string(EnderecoIPNumero()));
-    dataSet.FieldByName(campoData).SetAsDateTime(Conexao().DataHoraServidor());
-    dataSet.FieldByName(campoUsuario).SetAsInteger(IdUsuarioAtual);
-}
+// The module's datasets, one row each: suffix, statement, parameters.
+const TDefinicaoCadeia DATASETS[] = {
+    {"Entidade", SQL_ENTIDADE},
+    {"DomMod", SQL_DOMINIO_MODULO, {{"ID_SYS_USUARIO_SISTEMA", TipoCampo::Inteiro}}},
+};
 
 }  // namespace
 
-TDmSeguranca::TDmSeguranca(TApplication* /*owner*/)
+TDmSeguranca::TDmSeguranca(TDmConexao& conexao) : Cadeias(conexao.SqlCon, DATASETS), m_conexao(conexao)
 {
-    PrepararConsulta(qryStatus, "qryStatus", SQL_STATUS);
-    qryStatus.ParamByName("SIGLA_STATUS").tipo = TipoCampo::Texto;
+    DeclararConsulta(qryStatus, conexao.SqlCon, "qryStatus", SQL_STATUS, {{"SIGLA_STATUS", TipoCampo::Texto}});
     qryStatus.CreateField("ID_COD_STATUS", TipoCampo::Inteiro);
     qryStatus.CreateField("NOME_STATUS", TipoCampo::Texto, 16);
     qryStatus.CreateField("SIGLA_STATUS", TipoCampo::Texto, 1);
 
-    PrepararConsulta(qryPlataforma, "qryPlataforma", SQL_PLATAFORMA);
-    qryPlataforma.ParamByName("IDENTIFICACAO_PLATAFORMA").tipo = TipoCampo::Texto;
+    DeclararConsulta(qryPlataforma, conexao.SqlCon, "qryPlataforma", SQL_PLATAFORMA,
+                     {{"IDENTIFICACAO_PLATAFORMA", TipoCampo::Texto}});
     qryPlataforma.CreateField("ID_SYS_PLATAFORMA", TipoCampo::Inteiro);
     qryPlataforma.CreateField("NOME_PLATAFORMA", TipoCampo::Texto, 32);
     qryPlataforma.CreateField("IDENTIFICACAO_PLATAFORMA", TipoCampo::Texto, 5);
 
-    PrepararConsulta(qryEntidade, "qryEntidade", SQL_ENTIDADE);
-    dspEntidade.Name = "dspEntidade";
-    dspEntidade.DataSet = &qryEntidade;
-    cdsEntidade.Name = "cdsEntidade";
-    cdsEntidade.SetProvider(&dspEntidade);
-
-    PrepararConsulta(qryDomMod, "qryDomMod", SQL_DOMINIO_MODULO);
-    qryDomMod.ParamByName("ID_SYS_USUARIO_SISTEMA").tipo = TipoCampo::Inteiro;
-    dspDomMod.Name = "dspDomMod";
-    dspDomMod.DataSet = &qryDomMod;
-    cdsDomMod.Name = "cdsDomMod";
-    cdsDomMod.SetProvider(&dspDomMod);
-    cdsDomMod.Params.CreateParam("ID_SYS_USUARIO_SISTEMA", TipoCampo::Inteiro);
-
-    PrepararConsulta(qryInsSisLogAber, "qryInsSisLogAber", SQL_LOG_ABERTURA);
+    DeclararConsulta(qryInsSisLogAber, conexao.SqlCon, "qryInsSisLogAber", SQL_LOG_ABERTURA);
     for (const char* nome : PARAMETROS_LOG_ABERTURA)
         qryInsSisLogAber.ParamByName(nome).tipo = TipoCampo::Texto;
 }
@@ -122,6 +91,14 @@ int TDmSeguranca::IdPlataforma(const std::string& identificacao)
     qryPlataforma.ParamByName("IDENTIFICACAO_PLATAFORMA").valor = TValor(identificacao);
     qryPlataforma.Open();
     return qryPlataforma.IsEmpty() ? 0 : qryPlataforma.FieldByName("ID_SYS_PLATAFORMA").AsInteger();
+}
+
+void TDmSeguranca::PreencherAuditoria(TDataSet& dataSet, const char* campoEndereco, const char* campoData,
+                                      const char* campoUsuario)
+{
+    dataSet.FieldByName(campoEndereco).SetAsString(std::to_string(EnderecoIPNumero()));
+    dataSet.FieldByName(campoData).SetAsDateTime(m_conexao.DataHoraServidor());
+    dataSet.FieldByName(campoUsuario).SetAsInteger(IdUsuarioAtual);
 }
 
 void TDmSeguranca::PreencherAuditoriaInclusao(TDataSet& dataSet)
@@ -149,11 +126,11 @@ void TDmSeguranca::RegistrarLogDML(const std::string& /*tabela*/, int /*tipoAtua
 
 bool TDmSeguranca::VerificarExpiracaoSenha(int idUsuario)
 {
-    const TValor expiracao = Conexao().BuscarCampo("SYS_EXPIRACAO_SENHA", "DATA_EXPIRACAO",
-                                                   "ID_SYS_USUARIO_SISTEMA = " + std::to_string(idUsuario));
+    const TValor expiracao = m_conexao.BuscarCampo("SYS_EXPIRACAO_SENHA", "DATA_EXPIRACAO",
+                                                 "ID_SYS_USUARIO_SISTEMA = " + std::to_string(idUsuario));
     if (expiracao.IsNull())
         return true;
-    const int hoje = DiasInteiros(Conexao().DataHoraServidor());
+    const int hoje = DiasInteiros(m_conexao.DataHoraServidor());
     const int ultimoDia = DiasInteiros(expiracao.AsDateTime());
     if (hoje > ultimoDia)
         return false;
@@ -169,7 +146,7 @@ bool TDmSeguranca::VerificarExpiracaoSenha(int idUsuario)
 std::string TDmSeguranca::NomeArquivoModulo(int idModulo)
 {
     const int plataforma = IdPlataforma("DEL");
-    TDmConexao& conexao = Conexao();
+    TDmConexao& conexao = m_conexao;
     conexao.ExecutarSQL("SELECT MA.NOME_ARQUIVO_APLICACAO FROM SYS_MODULO_PLATAFORMA MP, SYS_MODULO_ARQUIVO MA "
                         "WHERE MP.ID_SYS_MODULO_PLATAFORMA = MA.ID_SYS_MODULO_PLATAFORMA AND MP.ID_SYS_PLATAFORMA = " +
                         std::to_string(plataforma) + " AND MP.ID_SYS_MODULO = " + std::to_string(idModulo) +

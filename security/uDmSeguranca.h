@@ -1,35 +1,32 @@
 #pragma once
 // The security data module: the lookups of a status id by its letter and of a platform id by its identification,
 // the audit columns of the registry records, the entity list and the module list of the login window, the access
-// record of a launch, the password expiry and the module file lookup. Every statement runs on the main connection
-// (DmConexao->SqlCon).
+// record of a launch, the password expiry and the module file lookup. Every statement runs on the connection of
+// the connection data module it is given.
 #include <string>
 
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetProvider.h"
-#include "dataset/SQLQuery.h"
+#include "dataset/CadeiaDataSet.h"
 
-class TApplication;
+class TDmConexao;
 
 class TDmSeguranca {
 public:
-    // Binds every statement to DmConexao->SqlCon; raises Exception when the connection data module is missing.
-    explicit TDmSeguranca(TApplication* owner = nullptr);
+    // Binds every statement to conexao.SqlCon; the module uses the connection's query operations too.
+    explicit TDmSeguranca(TDmConexao& conexao);
     TDmSeguranca(const TDmSeguranca&) = delete;
     TDmSeguranca& operator=(const TDmSeguranca&) = delete;
+
+    // Every chain of the module (qry -> dsp -> cds), by suffix, as its table declares them.
+    TCadeiasDataSet Cadeias;
 
     // COD_STATUS by SIGLA_STATUS.
     TSQLQuery qryStatus;
     // SYS_PLATAFORMA by IDENTIFICACAO_PLATAFORMA.
     TSQLQuery qryPlataforma;
     // The entity list: database path parts, person and CNPJ of every entity, in the server's order.
-    TSQLQuery qryEntidade;
-    TDataSetProvider dspEntidade;
-    TClientDataSet cdsEntidade;
+    TClientDataSet& cdsEntidade = Cadeias["Entidade"].cds;
     // The modules a user may open (parameter ID_SYS_USUARIO_SISTEMA), by entry name.
-    TSQLQuery qryDomMod;
-    TDataSetProvider dspDomMod;
-    TClientDataSet cdsDomMod;
+    TClientDataSet& cdsDomMod = Cadeias["DomMod"].cds;
     // Inserts one access record into SYS_LOG_ABERTURA; its ten parameters are texts.
     TSQLQuery qryInsSisLogAber;
 
@@ -55,6 +52,11 @@ public:
     // The executable file name of a module on the desktop platform ("DEL"), empty when none is registered; also
     // stored in NomeAplicativo.NomeArquivo. With several files the lowest ID_SYS_MODULO_ARQUIVO comes first.
     std::string NomeArquivoModulo(int idModulo);
+
+private:
+    void PreencherAuditoria(TDataSet& dataSet, const char* campoEndereco, const char* campoData,
+                            const char* campoUsuario);
+    TDmConexao& m_conexao;
 };
 
 // The program's security data module (owned by whoever created it).

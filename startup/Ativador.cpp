@@ -7,22 +7,13 @@
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/Processos.h"
+#include "platform/TextoSistema.h"
 #include "startup/ConfiguracaoLocal.h"
 #include "startup/InstanciaUnica.h"
 #include "startup/Lib_Variaveis.h"
 #include "startup/LogDepuracao.h"
 
 namespace {
-
-const char* const QUEBRA = "\n\r";
-
-std::string MinusculasAZ(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 void Executar(const std::function<void()>& passo)
 {
@@ -44,7 +35,7 @@ void CriarJanelaPrincipal(const PassosAtivador& passos)
         catch (const std::exception& erro) {
             const std::string mensagem = erro.what();
             if (tentativa < TENTATIVAS_REGISTRO_CONTROLE &&
-                MinusculasAZ(mensagem).find(MARCA_CLASSE_NAO_REGISTRADA) != std::string::npos) {
+                MinusculasAscii(mensagem).find(MARCA_CLASSE_NAO_REGISTRADA) != std::string::npos) {
                 ExecutarLinhaComando(ComandoRegistroControle(), true);
                 continue;
             }

@@ -1,22 +1,14 @@
 #include "startup/ConfiguracaoLocal.h"
 
-#include <sys/stat.h>
-
 #include "platform/Aplicacao.h"
+#include "platform/Arquivos.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/PerfilIni.h"
+#include "platform/TextoSistema.h"
 #include "startup/Lib_Variaveis.h"
 
 namespace {
-
-const char* const QUEBRA = "\n\r";
-
-bool ArquivoExiste(const std::string& caminho)
-{
-    struct stat info {};
-    return !caminho.empty() && stat(caminho.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
 
 std::string MensagemAusente(const std::string& inicio, const std::string& caminho, std::size_t brancos,
                             const std::string& final)

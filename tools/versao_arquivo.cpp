@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Excecoes.h"
+#include "platform/TabelaCp1252.h"
 #include "workstation/Lib_Geral.h"
 
 namespace {
@@ -13,13 +14,9 @@ namespace {
 // The program's messages are Windows-1252; the terminal here speaks UTF-8.
 std::string Cp1252ParaUtf8(const std::string& texto)
 {
-    static constexpr char16_t faixa80[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                             0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
     std::string utf8;
     for (unsigned char c : texto) {
-        const char32_t u = c >= 0x80 && c < 0xA0 ? faixa80[c - 0x80] : c;
+        const char32_t u = UnicodeDeCp1252(c);
         if (u < 0x80)
             utf8 += static_cast<char>(u);
         else if (u < 0x800) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/Arquivos.h"
 #include "platform/Excecoes.h"
 #include "workstation/VersaoRecurso.h"
 
@@ -139,22 +140,6 @@ std::string ErroDoSistema(int codigo)
         return "Erro do sistema " + std::to_string(codigo) + ".";
     }
 }
-
-class Descritor {
-  public:
-    explicit Descritor(int fd) : m_fd(fd) {}
-    ~Descritor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // also releases the lock
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int fd() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -304,7 +289,7 @@ double TamanhoArquivo(const std::string& caminho, int potencia)
     // Exclusive use is an advisory whole-file lock here (flock): a process that holds such a lock on the file is
     // detected. One that merely has the file open, or holds only a byte-range (fcntl) lock, is not: this system
     // does not refuse a second opening of a file, so a copy still being written by another program goes unseen.
-    const Descritor d(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const TDescritor d(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     int erro = 0;
     if (d.fd() < 0)

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/TextoSistema.h"
 #include "workstation/ServicosEstacao.h"
 
 ENetBIOSError::ENetBIOSError(int codigo)
@@ -11,24 +12,13 @@ ENetBIOSError::ENetBIOSError(int codigo)
 {
 }
 
-namespace {
-
-bool MesmoNome(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
-}
-
-} // namespace
-
 std::string EnderecoMAC(const std::string& nomeNetBIOS)
 {
     const auto& servicos = ServicosEstacao();
     // Only this machine's adapters can be read here; any other name has no adapter that answers.
     if (!nomeNetBIOS.empty() && nomeNetBIOS != "*") {
         const std::optional<std::string> proprio = servicos.NomeHost();
-        if (!proprio || !MesmoNome(nomeNetBIOS, *proprio))
+        if (!proprio || !IguaisSemCaixaAscii(nomeNetBIOS, *proprio))
             return "";
     }
     const TListaAdaptadores lista = servicos.Adaptadores();

@@ -1,5 +1,6 @@
 #include "workstation/VersaoRecurso.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <vector>
+
+#include "platform/Arquivos.h"
 
 namespace {
 
@@ -85,22 +89,6 @@ class FonteArquivo : public Fonte {
     int m_fd;
     std::uint64_t m_tamanho;
     std::vector<unsigned char> m_inicio;
-};
-
-class Descritor {
-  public:
-    explicit Descritor(int fd) : m_fd(fd) {}
-    ~Descritor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int fd() const { return m_fd; }
-
-  private:
-    int m_fd;
 };
 
 // Integers of the file in its own byte order.
@@ -369,11 +357,13 @@ TResultadoVersao NotasELF(const Leitor& l, std::uint64_t pos, std::uint64_t tama
     if (tamanho > l.fonte.Tamanho() || pos > l.fonte.Tamanho() - tamanho)
         return Falha(TErroVersao::Corrompido);
     std::uint64_t p = 0;
-    while (tamanho - p >= 12) {
+    while (tamanho - p >= sizeof(Elf64_Nhdr)) {
         std::uint32_t tamNome = 0, tamValor = 0, tipo = 0;
-        if (!l.U32(pos + p, tamNome) || !l.U32(pos + p + 4, tamValor) || !l.U32(pos + p + 8, tipo))
+        if (!l.U32(pos + p + offsetof(Elf64_Nhdr, n_namesz), tamNome) ||
+            !l.U32(pos + p + offsetof(Elf64_Nhdr, n_descsz), tamValor) ||
+            !l.U32(pos + p + offsetof(Elf64_Nhdr, n_type), tipo))
             return Falha(TErroVersao::Corrompido);
-        const std::uint64_t posNome = p + 12;
+        const std::uint64_t posNome = p + sizeof(Elf64_Nhdr);
         const std::uint64_t posValor = posNome + arredondar(tamNome);
         const std::uint64_t fim = posValor + arredondar(tamValor);
         if (posValor > tamanho || tamValor > tamanho - posValor)
@@ -400,22 +390,24 @@ TResultadoVersao VersaoELF(const Fonte& fonte)
     std::array<unsigned char, 6> ident{};
     if (!fonte.Ler(0, ident.data(), ident.size()))
         return Falha(TErroVersao::Corrompido);
-    const bool de64 = ident[4] == 2;
-    if ((ident[4] != 1 && ident[4] != 2) || (ident[5] != 1 && ident[5] != 2))
+    const bool de64 = ident[EI_CLASS] == ELFCLASS64;
+    if ((ident[EI_CLASS] != ELFCLASS32 && !de64) || (ident[EI_DATA] != ELFDATA2LSB && ident[EI_DATA] != ELFDATA2MSB))
         return Falha(TErroVersao::Corrompido);
-    const Leitor l{fonte, ident[5] == 2};
+    const Leitor l{fonte, ident[EI_DATA] == ELFDATA2MSB};
 
     std::uint64_t posProg = 0, posSecoes = 0;
     std::uint16_t tamProg = 0, numProg = 0, tamSecao = 0, numSecoes = 0;
     bool ok = true;
     if (de64) {
-        ok = l.U64(32, posProg) && l.U64(40, posSecoes) && l.U16(54, tamProg) && l.U16(56, numProg) &&
-             l.U16(58, tamSecao) && l.U16(60, numSecoes);
+        ok = l.U64(offsetof(Elf64_Ehdr, e_phoff), posProg) && l.U64(offsetof(Elf64_Ehdr, e_shoff), posSecoes) &&
+             l.U16(offsetof(Elf64_Ehdr, e_phentsize), tamProg) && l.U16(offsetof(Elf64_Ehdr, e_phnum), numProg) &&
+             l.U16(offsetof(Elf64_Ehdr, e_shentsize), tamSecao) && l.U16(offsetof(Elf64_Ehdr, e_shnum), numSecoes);
     }
     else {
         std::uint32_t p = 0, s = 0;
-        ok = l.U32(28, p) && l.U32(32, s) && l.U16(42, tamProg) && l.U16(44, numProg) && l.U16(46, tamSecao) &&
-             l.U16(48, numSecoes);
+        ok = l.U32(offsetof(Elf32_Ehdr, e_phoff), p) && l.U32(offsetof(Elf32_Ehdr, e_shoff), s) &&
+             l.U16(offsetof(Elf32_Ehdr, e_phentsize), tamProg) && l.U16(offsetof(Elf32_Ehdr, e_phnum), numProg) &&
+             l.U16(offsetof(Elf32_Ehdr, e_shentsize), tamSecao) && l.U16(offsetof(Elf32_Ehdr, e_shnum), numSecoes);
         posProg = p;
         posSecoes = s;
     }
@@ -423,7 +415,8 @@ TResultadoVersao VersaoELF(const Fonte& fonte)
         return Falha(TErroVersao::Corrompido);
 
     // The note segments of a program, then the note sections (also present in files without segments).
-    const std::uint16_t minProg = de64 ? 56 : 32, minSecao = de64 ? 64 : 40;
+    const std::uint16_t minProg = de64 ? sizeof(Elf64_Phdr) : sizeof(Elf32_Phdr);
+    const std::uint16_t minSecao = de64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
     TErroVersao erro = TErroVersao::SemVersao;
     auto avaliar = [&erro](TResultadoVersao r) {
         if (r.info)
@@ -440,15 +433,17 @@ TResultadoVersao VersaoELF(const Fonte& fonte)
             std::uint32_t tipo = 0;
             std::uint64_t pos = 0, tam = 0, alin = 0;
             if (de64)
-                ok = l.U32(p, tipo) && l.U64(p + 8, pos) && l.U64(p + 32, tam) && l.U64(p + 48, alin);
+                ok = l.U32(p + offsetof(Elf64_Phdr, p_type), tipo) && l.U64(p + offsetof(Elf64_Phdr, p_offset), pos) &&
+                     l.U64(p + offsetof(Elf64_Phdr, p_filesz), tam) && l.U64(p + offsetof(Elf64_Phdr, p_align), alin);
             else {
                 std::uint32_t a = 0, b = 0, c = 0;
-                ok = l.U32(p, tipo) && l.U32(p + 4, a) && l.U32(p + 16, b) && l.U32(p + 28, c);
+                ok = l.U32(p + offsetof(Elf32_Phdr, p_type), tipo) && l.U32(p + offsetof(Elf32_Phdr, p_offset), a) &&
+                     l.U32(p + offsetof(Elf32_Phdr, p_filesz), b) && l.U32(p + offsetof(Elf32_Phdr, p_align), c);
                 pos = a, tam = b, alin = c;
             }
             if (!ok)
                 return Falha(TErroVersao::Corrompido);
-            if (tipo == 4) { // PT_NOTE
+            if (tipo == PT_NOTE) {
                 TResultadoVersao r = NotasELF(l, pos, tam, alin);
                 if (avaliar(r))
                     return r;
@@ -463,15 +458,18 @@ TResultadoVersao VersaoELF(const Fonte& fonte)
             std::uint32_t tipo = 0;
             std::uint64_t pos = 0, tam = 0, alin = 0;
             if (de64)
-                ok = l.U32(p + 4, tipo) && l.U64(p + 24, pos) && l.U64(p + 32, tam) && l.U64(p + 48, alin);
+                ok = l.U32(p + offsetof(Elf64_Shdr, sh_type), tipo) &&
+                     l.U64(p + offsetof(Elf64_Shdr, sh_offset), pos) && l.U64(p + offsetof(Elf64_Shdr, sh_size), tam) &&
+                     l.U64(p + offsetof(Elf64_Shdr, sh_addralign), alin);
             else {
                 std::uint32_t a = 0, b = 0, c = 0;
-                ok = l.U32(p + 4, tipo) && l.U32(p + 16, a) && l.U32(p + 20, b) && l.U32(p + 32, c);
+                ok = l.U32(p + offsetof(Elf32_Shdr, sh_type), tipo) && l.U32(p + offsetof(Elf32_Shdr, sh_offset), a) &&
+                     l.U32(p + offsetof(Elf32_Shdr, sh_size), b) && l.U32(p + offsetof(Elf32_Shdr, sh_addralign), c);
                 pos = a, tam = b, alin = c;
             }
             if (!ok)
                 return Falha(TErroVersao::Corrompido);
-            if (tipo == 7) { // SHT_NOTE
+            if (tipo == SHT_NOTE) {
                 TResultadoVersao r = NotasELF(l, pos, tam, alin);
                 if (avaliar(r))
                     return r;
@@ -507,7 +505,7 @@ TResultadoVersao LerVersaoRecurso(std::span<const unsigned char> arquivo)
 TResultadoVersao LerVersaoRecursoArquivo(const std::string& caminho)
 {
     // Non-blocking, so that a named pipe given by mistake does not hang the open.
-    const Descritor d(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const TDescritor d(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (d.fd() < 0 || ::fstat(d.fd(), &st) != 0 || !S_ISREG(st.st_mode))
         return Falha(TErroVersao::ArquivoInacessivel);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "comum/MensagemDe.h"
 #include "database/uDmConexao.h"
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
@@ -58,16 +59,6 @@ class Consultas : public ::testing::Test {
         for (const auto& linha : dm->SqlCon.Abrir("SELECT NOME FROM PESSOA ORDER BY ID", {}).linhas)
             nomes.push_back(linha.at(0).AsString());
         return nomes;
-    }
-    std::string MensagemDe(const std::function<void()>& acao)
-    {
-        try {
-            acao();
-        }
-        catch (const Exception& e) {
-            return e.Message();
-        }
-        return "(nenhum erro)";
     }
 
     BancoTeste banco;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <thread>
 
+#include "comum/MensagemDe.h"
 #include "database/SQLConnection.h"
+#include "db/BaseFirebird.h"
 #include "platform/Excecoes.h"
 #include "support/BancoTeste.h"
 #include "support/ServidorFirebird.h"
@@ -18,16 +20,6 @@ TParams Parametros(std::initializer_list<std::pair<std::string, TValor>> itens)
     return p;
 }
 
-std::string MensagemDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    }
-    catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(nenhum erro)";
-}
 
 class ConexaoEmbarcada : public ::testing::Test {
   protected:
@@ -83,8 +75,8 @@ TEST_F(ConexaoEmbarcada, TiposVoltamComoOServidorOsGuardou)
     EXPECT_EQ(l[0], TValor(-2147483647));
     EXPECT_EQ(l[1], TValor(32000));
     EXPECT_EQ(l[2], TValor(std::int64_t{9000000000123}));
-    EXPECT_EQ(l[3], TValor(1234567.89));
-    EXPECT_EQ(l[4], TValor(-12.3));
+    EXPECT_EQ(l[3], TValor(TDecimal(123456789, 2)));
+    EXPECT_EQ(l[4], TValor(TDecimal(-123, 1)));
     EXPECT_EQ(r.colunas[3].escala, 2);
     EXPECT_EQ(l[5], TValor(0.1));
     EXPECT_EQ(l[6], TValor("ab    ")) << "char keeps its blanks";
@@ -108,7 +100,7 @@ TEST_F(ConexaoEmbarcada, TiposVoltamComoOServidorOsGuardou)
                  Parametros({{"TS", "2026-12-16  07:05:09"}, {"N", "12.5"}, {"DT", "29.02.2024"}, {"I", "42"}}));
     const auto convertida = con.Abrir("SELECT TS, N, DT, I FROM TIPOS", {}).linhas.at(0);
     EXPECT_EQ(convertida[0].AsString(), "16/12/2026 07:05:09");
-    EXPECT_EQ(convertida[1], TValor(12.5));
+    EXPECT_EQ(convertida[1], TValor(TDecimal(1250, 2)));
     EXPECT_EQ(convertida[2].AsString(), "29/02/2024");
     EXPECT_EQ(convertida[3], TValor(42));
     EXPECT_EQ(MensagemDe([&] {
@@ -117,6 +109,46 @@ TEST_F(ConexaoEmbarcada, TiposVoltamComoOServidorOsGuardou)
               "Dynamic SQL Error\nSQL error code = -303\nconversion error from string \"x1\"");
 }
 
+
+// Amounts a double cannot hold travel exactly both ways: the server's scaled integers come in as they are, and
+// a parameter goes out as the same scaled integer, rounded to the column's decimals.
+TEST_F(ConexaoEmbarcada, DecimaisViajamExatos)
+{
+    con.Executar("CREATE TABLE VALORES (ID INTEGER NOT NULL, V NUMERIC(18,2))", {});
+    const TDecimal dezCentavos = *TDecimal::LerTexto("0.1");
+    const TDecimal vinteCentavos = *TDecimal::LerTexto("0,2");
+    struct Caso {
+        TValor enviado;
+        std::string texto;
+        TDecimal lido;
+    };
+    const std::vector<Caso> casos = {
+        {TValor(dezCentavos + vinteCentavos), "0.3", TDecimal(30, 2)},
+        {TValor(0.1 + 0.2), "0.3", TDecimal(30, 2)},   // the double's stray digits go at the column's scale
+        {TValor(TDecimal(999999999999999, 2)), "9999999999999.99", TDecimal(999999999999999, 2)},
+        {TValor(TDecimal(-999999999999999, 2)), "-9999999999999.99", TDecimal(-999999999999999, 2)},
+        {TValor(*TDecimal::LerTexto("9999999999999999.99")), "9999999999999999.99",
+         TDecimal(999999999999999999, 2)},
+        {TValor(TDecimal(5, 3)), "0.01", TDecimal(1, 2)},   // half a cent rounds away from zero
+    };
+    for (std::size_t i = 0; i < casos.size(); ++i)
+        con.Executar("INSERT INTO VALORES VALUES (:ID, :V)",
+                     Parametros({{"ID", static_cast<int>(i)}, {"V", casos[i].enviado}}));
+
+    const TResultadoSQL r = con.Abrir("SELECT V, CAST(V AS VARCHAR(30)) FROM VALORES ORDER BY ID", {});
+    ASSERT_EQ(r.linhas.size(), casos.size());
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        const TValor& v = r.linhas[i][0];
+        EXPECT_EQ(v.AsString(), casos[i].texto) << i;
+        EXPECT_EQ(v.AsDecimal(), casos[i].lido) << i;
+        EXPECT_EQ(v.AsDecimal().Escala(), 2) << i;
+        EXPECT_EQ(TValor(r.linhas[i][1]).AsDecimal(), casos[i].lido) << "as the server holds it: " << i;
+    }
+    // The server's sum and ours agree to the cent.
+    const TValor somaServidor = con.Abrir("SELECT SUM(V) FROM VALORES WHERE ID IN (0, 2)", {}).linhas.at(0).at(0);
+    EXPECT_EQ(somaServidor.AsString(), "10000000000000.29");
+    EXPECT_EQ(somaServidor.AsDecimal(), r.linhas[0][0].AsDecimal() + r.linhas[2][0].AsDecimal());
+}
 TEST_F(ConexaoEmbarcada, ParametrosPorNomeSoForaDeLiteraisNomesEComentarios)
 {
     con.Executar("CREATE TABLE P (A VARCHAR(30), \"b:x\" VARCHAR(30))", {});
@@ -275,8 +307,6 @@ namespace {
 // switches entity stays on its own copy.
 TEST(BancoDemo, CadaCopiaApontaParaSiMesma)
 {
-    if (!BancoTeste::TemEsquema())
-        GTEST_SKIP() << "sem db/schema.sql";
     BancoTeste a(true), b(true);
     for (const BancoTeste* banco : {&a, &b}) {
         TSQLConnection con;
@@ -291,37 +321,42 @@ TEST(BancoDemo, CadaCopiaApontaParaSiMesma)
 
 namespace {
 
-// A statement that meets a row locked by another transaction waits for it instead of failing at once.
+// A statement that meets a row locked by another transaction waits for that transaction to end instead of
+// failing at once; when the other transaction is rolled back, the statement goes on and its change stays.
 TEST(Travas, InstrucaoEsperaATravaDeOutraTransacao)
 {
     BancoTeste banco;
-    TSQLConnection a, b, c;
-    a.Params["DATABASE"] = b.Params["DATABASE"] = c.Params["DATABASE"] = banco.Caminho();
-    a.Executar("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)", {});
-    a.Executar("INSERT INTO T VALUES (1, 0)", {});
+    TSQLConnection b, c;
+    b.Params["DATABASE"] = c.Params["DATABASE"] = banco.Caminho();
+    c.Executar("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)", {});
+    c.Executar("CREATE SEQUENCE B_COMECOU", {});
+    c.Executar("INSERT INTO T VALUES (1, 0)", {});
     b.Open();
+
+    BaseFirebird outra(banco.Caminho());
+    TransacaoAberta a(outra);
+    a.Executar("UPDATE T SET V = 1 WHERE ID = 1");   // A holds the row
+
+    std::atomic<bool> bVoltou = false;
     std::string erroB = "(nenhum erro)";
-    std::thread segura([&] {
-        // Locks the row, then keeps its transaction busy for a while before committing.
-        a.Executar("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN UPDATE T SET V = 1 WHERE ID = 1; "
-                   "WHILE (I < 3000000) DO I = I + 1; END",
-                   {});
+    std::thread instrucaoB([&] {
+        erroB = MensagemDe([&] {
+            // A sequence is outside every transaction: C sees it move as soon as B's statement runs.
+            b.Executar("EXECUTE BLOCK AS DECLARE N BIGINT; BEGIN N = GEN_ID(B_COMECOU, 1); "
+                       "UPDATE T SET V = 2 WHERE ID = 1; END",
+                       {});
+        });
+        bVoltou = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    try {
-        b.Executar("UPDATE T SET V = 2 WHERE ID = 1", {});
-    }
-    catch (const Exception& e) {
-        erroB = e.Message();
-    }
-    // Having waited, B comes back only after A committed: its change is visible.
-    const std::int64_t quandoBVoltou = c.Abrir("SELECT V FROM T", {}).linhas.at(0)[0].AsInt64();
-    segura.join();
-    EXPECT_EQ(quandoBVoltou, 1);
-    // The row changed under B's statement, which then fails.
-    const std::string esperado = "deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is ";
-    EXPECT_EQ(erroB.substr(0, esperado.size()), esperado) << erroB;
-    EXPECT_EQ(a.Abrir("SELECT V FROM T", {}).linhas.at(0)[0], TValor(1));
+    while (!bVoltou && c.Abrir("SELECT GEN_ID(B_COMECOU, 0) FROM RDB$DATABASE", {}).linhas.at(0)[0].AsInt64() == 0)
+        std::this_thread::yield();
+    const bool voltouComATravaPresa = bVoltou;
+    a.Desfazer();
+    instrucaoB.join();
+
+    EXPECT_FALSE(voltouComATravaPresa) << erroB;
+    EXPECT_EQ(erroB, "(nenhum erro)");
+    EXPECT_EQ(c.Abrir("SELECT V FROM T", {}).linhas.at(0)[0], TValor(2));
 }
 
 } // namespace

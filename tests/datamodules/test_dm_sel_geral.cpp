@@ -2,6 +2,7 @@
 
 #include "database/SQLConnection.h"
 #include "datamodules/uDmSelGeral.h"
+#include "platform/Excecoes.h"
 #include "support/BancoTeste.h"
 
 namespace {
@@ -10,8 +11,6 @@ class DmSelGeralDemo : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (!BancoTeste::TemEsquema())
-            GTEST_SKIP() << "db/schema.sql ainda não existe";
         con.Params["DATABASE"] = banco.Caminho();
         con.Params["USER_NAME"] = "SYSDBA";
     }
@@ -33,6 +32,12 @@ TEST_F(DmSelGeralDemo, NadaAbertoAoCriar)
     EXPECT_FALSE(dm.cdsFTP.Active());
     EXPECT_EQ(dm.cdsUltVerMod.ProviderName(), "dspUltVerMod");
     EXPECT_EQ(dm.cdsFTP.ProviderName(), "dspFTP");
+    TCadeiaDataSet& ftp = dm.Cadeias["FTP"];
+    EXPECT_EQ(ftp.qry.Name, "qryFTP");
+    EXPECT_EQ(ftp.qry.SQLConnection, &con);
+    EXPECT_EQ(ftp.dsp.DataSet, &ftp.qry);
+    EXPECT_EQ(ftp.cds.Params.ParamByName("ID_COD_TIPO_FTP").tipo, TipoCampo::Inteiro);
+    EXPECT_THROW(dm.Cadeias["Ftp"], Exception);
 }
 
 // The latest version is the highest one that has builds, with its highest build; an older version with a

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "comum/MensagemDe.h"
 #include "database/SQLConnection.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetProvider.h"
@@ -13,15 +14,6 @@
 
 namespace {
 
-std::string MensagemDe(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(nenhum erro)";
-}
 
 // A table of people and a list of statuses on a fresh database, with the chain qry -> dsp -> cds over the people.
 class ClientDataSetBanco : public ::testing::Test {
@@ -99,7 +91,7 @@ TEST_F(ClientDataSetBanco, AbreLinhasComTiposEParametrosQueViajamAteAConsulta)
     cds.Open();
     EXPECT_EQ(cds.RecordCount(), 3);
     EXPECT_TRUE(cds.Bof());
-    EXPECT_EQ(cds.FieldByName("SALARIO").AsFloat(), 1500.55);
+    EXPECT_EQ(cds.FieldByName("SALARIO").AsString(), "1500.55");
     EXPECT_EQ(cds.FieldByName("ATUALIZADO").AsString(), "06/05/2024 07:08:09");
     EXPECT_EQ(MensagemDe([&] { cds.FieldByName("NAO_EXISTE"); }), "cdsPessoa: Campo 'NAO_EXISTE' não encontrado");
 }
@@ -153,6 +145,29 @@ TEST_F(ClientDataSetBanco, EscritaConverteParaOTipoDoCampoOuRecusaSemMudarOValor
     EXPECT_EQ(cds.FieldByName("IDADE").AsInteger(), 31);
     cds.FieldByName("IDADE").SetAsInteger(32);
     EXPECT_EQ(mudancas, 1);
+}
+
+// Amounts go from the field to the database and back to the cent, however large.
+TEST_F(ClientDataSetBanco, ValoresDecimaisExatosDoCampoAoBanco)
+{
+    cds.Open();
+    TField& salario = cds.FieldByName("SALARIO");
+    EXPECT_EQ(salario.Size, 2);   // the column's decimals
+    salario.DisplayFormat = "###,###,##0.00";
+    cds.Edit();
+    salario.SetAsString("9999999999999,99");
+    EXPECT_EQ(salario.AsString(), "9999999999999.99");
+    EXPECT_EQ(salario.DisplayText(), "9.999.999.999.999,99");
+    cds.Post();
+    ASSERT_TRUE(cds.Locate("ID", TValor(3)));
+    cds.Edit();
+    salario.SetValue(TValor(salario.Value().AsDecimal() + TDecimal(2, 1)));   // 0.1 + 0.2
+    EXPECT_EQ(salario.AsString(), "0.3");
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(Linhas("SELECT ID, SALARIO FROM TST_PESSOA WHERE ID <> 2 ORDER BY ID"),
+              (std::vector<std::string>{"1|9999999999999.99", "3|0.3"}));
+    EXPECT_EQ(Linhas("SELECT COUNT(*) FROM TST_PESSOA WHERE SALARIO = 0.3"), (std::vector<std::string>{"1"}));
 }
 
 // Every dataset event recorded in order, for a table of user actions.

@@ -51,6 +51,43 @@ TEST(Valor, TextoQueNaoENumeroRecusadoComMensagem)
     }
 }
 
+// Decimal texts read exactly; rounding to fewer decimals goes half away from zero; what does not fit is refused.
+TEST(Decimal, LeituraArredondamentoELimites)
+{
+    struct Caso {
+        std::string texto;
+        std::string lido;     // Texto(), or "-" when refused
+        std::string comDuas;  // Texto(2)
+    };
+    const std::vector<Caso> casos = {
+        {"0.1", "0.1", "0.10"},
+        {" -12,345 ", "-12.345", "-12.35"},
+        {"0.005", "0.005", "0.01"},
+        {"-0.004", "-0.004", "0.00"},
+        {"9999999999999.99", "9999999999999.99", "9999999999999.99"},
+        {"92233720368547758.07", "92233720368547758.07", "92233720368547758.07"},
+        {"92233720368547758.08", "-", ""},
+        {"1.5e3", "-", ""},
+        {"1..2", "-", ""},
+        {".", "-", ""},
+        {"", "-", ""},
+    };
+    for (const auto& caso : casos) {
+        const auto d = TDecimal::LerTexto(caso.texto);
+        EXPECT_EQ(d ? d->Texto() : "-", caso.lido) << caso.texto;
+        if (d) {
+            EXPECT_EQ(d->Texto(2), caso.comDuas) << caso.texto;
+        }
+    }
+    EXPECT_EQ(TDecimal::DeDouble(0.1), TDecimal(1, 1));
+    EXPECT_EQ(TDecimal::DeDouble(0.1 + 0.2).Texto(), "0.30000000000000004");
+    EXPECT_EQ(TValor(TDecimal(25, 1)).AsInteger(), 2);   // as the doubles: half to the even neighbour
+    EXPECT_EQ(TValor(TDecimal(-35, 1)).AsInteger(), -4);
+    EXPECT_EQ(TValor(TDecimal(150, 2)), TValor(TDecimal(15, 1)));
+    EXPECT_THROW(TDecimal(999999999999999999, 2).ComEscala(4), EConvertError);
+    EXPECT_THROW(TValor("12a").AsDecimal(), EConvertError);
+}
+
 TEST(Parametros, MarcadoresForaDeLiteraisNomesECommentarios)
 {
     struct Caso {

@@ -210,3 +210,45 @@ Texto BaseFirebird::Valor(const std::string& sql, const std::vector<Texto>& para
         throw std::logic_error("nenhuma linha: " + sql);
     return linhas[0][0];
 }
+
+TransacaoAberta::TransacaoAberta(BaseFirebird& base) : m_banco(base.m_banco)
+{
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_wait};
+    ISC_STATUS_ARRAY status;
+    isc_db_handle banco = m_banco;
+    isc_tr_handle tr = 0;
+    isc_start_transaction(status, &tr, 1, &banco, static_cast<unsigned short>(sizeof tpb), tpb);
+    Verificar(status);
+    m_tr = tr;
+}
+
+TransacaoAberta::~TransacaoAberta()
+{
+    if (m_tr) {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle tr = m_tr;
+        isc_rollback_transaction(status, &tr);
+    }
+}
+
+void TransacaoAberta::Executar(const std::string& sql)
+{
+    ISC_STATUS_ARRAY status;
+    isc_db_handle banco = m_banco;
+    isc_tr_handle tr = m_tr;
+    isc_dsql_execute_immediate(status, &banco, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
+    Verificar(status);
+}
+
+void TransacaoAberta::Terminar(bool confirmar)
+{
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = m_tr;
+    if (confirmar)
+        isc_commit_transaction(status, &tr);
+    else
+        isc_rollback_transaction(status, &tr);
+    Verificar(status);
+    m_tr = 0;
+}

@@ -30,5 +30,26 @@ public:
     Texto Valor(const std::string& sql, const std::vector<Texto>& parametros = {});
 
 private:
+    friend class TransacaoAberta;
     unsigned int m_banco = 0;  // isc_db_handle
+};
+
+// A transaction kept open across commands, holding the locks of the rows it changed until it ends; rolled back
+// when the object goes unless it was committed.
+class TransacaoAberta {
+public:
+    explicit TransacaoAberta(BaseFirebird& base);
+    ~TransacaoAberta();
+    TransacaoAberta(const TransacaoAberta&) = delete;
+    TransacaoAberta& operator=(const TransacaoAberta&) = delete;
+
+    // Runs a command without parameters or rows inside the transaction.
+    void Executar(const std::string& sql);
+    void Confirmar() { Terminar(true); }
+    void Desfazer() { Terminar(false); }
+
+private:
+    void Terminar(bool confirmar);
+    unsigned int m_banco;      // isc_db_handle
+    unsigned int m_tr = 0;     // isc_tr_handle
 };

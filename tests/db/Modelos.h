@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "comum/PastaTemporaria.h"
-#include "comum/Subprocesso.h"
+#include "comum/Processo.h"
 
 // Runs scripts/criar-banco with the arguments given.
 ResultadoProcesso CriarBanco(const std::vector<std::string>& argumentos);

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/PastaPrograma.h"
-#include "support/Processo.h"
+#include "comum/PastaTemporaria.h"
+#include "comum/Processo.h"
 
 inline std::string LerArquivo(const std::string& caminho)
 {

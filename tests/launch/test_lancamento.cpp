@@ -59,8 +59,6 @@ class Lancamento : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (!BancoTeste::TemEsquema())
-            GTEST_SKIP() << "db/schema.sql ausente";
         LimparVariaveis();
         DefinirRelogio([] { return EncodeDateTime({2026, 12, 16, 23, 59, 58, 0}); });
         servidor.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));

@@ -5,6 +5,7 @@
 
 #include "ApoioBanco.h"
 #include "ApoioLancamento.h"
+#include "comum/MensagemDe.h"
 #include "datamodules/uDmSelGeral.h"
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
@@ -28,8 +29,6 @@ class VersaoModuloReal : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (!BancoTeste::TemEsquema())
-            GTEST_SKIP() << "db/schema.sql ainda não existe";
         LimparVariaveis();
         DecimalSeparator = ',';
         caminho = pasta.Raiz() + "Executaveis/Protocolo.exe";
@@ -63,19 +62,6 @@ class VersaoModuloReal : public ::testing::Test {
         Versao().VerificarVersaoModulo(1, caminho, resposta);
         return resposta;
     }
-    std::string ErroDe(const std::function<void()>& acao)
-    {
-        try {
-            acao();
-        }
-        catch (const EAbort&) {
-            return "(abortado)";
-        }
-        catch (const Exception& e) {
-            return e.Message();
-        }
-        return "(nenhum erro)";
-    }
 
     BancoDemoLancamento db;
     PastaProgramaTeste pasta;
@@ -107,7 +93,7 @@ TEST_F(VersaoModuloReal, VersaoDiferenteEBuscadaEAceita)
         FTamanhoModulo = 0; // as every launch starts
         if (*noDisco)
             EscreverArquivo(caminho, Modulo(noDisco));
-        EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)") << noDisco;
+        EXPECT_EQ(MensagemDe([&] { Verificar(); }), "(nenhum erro)") << noDisco;
         EXPECT_TRUE(LerArquivo(caminho) == Modulo("1.6.0.123")) << noDisco;
     }
     EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 3);
@@ -120,7 +106,7 @@ TEST_F(VersaoModuloReal, ServidorSemSizeBaixaQuatroVezesEDesiste)
     s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));
     EscreverArquivo(caminho, Modulo("1.2.0.15"));
 
-    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(abortado)");
+    EXPECT_EQ(MensagemDe([&] { Verificar(); }), "(abortado)");
     EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 4);
     ASSERT_EQ(caixas.caixas.size(), 1u);
     EXPECT_EQ(caixas.caixas[0].titulo, "Erro na atualização do \"Módulo\" ...");
@@ -138,7 +124,7 @@ TEST_F(VersaoModuloReal, SemVersaoRegistradaBuscaERecusaPeloBuild)
     EscreverArquivo(caminho, Modulo("1.6.0.123"));
     db.Registrar(1, "", "");
 
-    EXPECT_EQ(ErroDe([&] { Verificar(); }),
+    EXPECT_EQ(MensagemDe([&] { Verificar(); }),
               "A versão do \"Aplicativo\" está diferente da registrada no \"Banco de Dados\" !\n\r"
               "Pode ter havido alguma ocorrência incomum no \"Sistema\".\n\r"
               "Entre em contato com o \"Suporte Técnico\".");
@@ -148,7 +134,7 @@ TEST_F(VersaoModuloReal, SemVersaoRegistradaBuscaERecusaPeloBuild)
     // Only the builds are compared after the fetch: a file of build 0 passes whatever its version.
     Oferecer("Protocolo.exe", Modulo("0.0.0.0"));
     db.Registrar(1, "1.00006", "0.00000");
-    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)");
+    EXPECT_EQ(MensagemDe([&] { Verificar(); }), "(nenhum erro)");
 }
 
 TEST_F(VersaoModuloReal, InstalacaoDoFabricantePerguntaENaoBusca)
@@ -204,7 +190,7 @@ TEST_F(VersaoModuloReal, BaixarModuloSoBaixaQuandoOTamanhoDifereOuForcado)
 TEST_F(VersaoModuloReal, LoginRecusadoQuatroVezesDuasMensagens)
 {
     TServidorFTP& s = Servidor({.recusarLogin = true});
-    EXPECT_EQ(ErroDe([&] { Versao().BaixarModulo(caminho, true); }), "(abortado)");
+    EXPECT_EQ(MensagemDe([&] { Versao().BaixarModulo(caminho, true); }), "(abortado)");
     EXPECT_EQ(Contar(s.Log(), "CONEXAO"), 4);
     ASSERT_EQ(caixas.caixas.size(), 2u);
     EXPECT_EQ(caixas.caixas[0].titulo, "Informação : ");
@@ -231,7 +217,7 @@ TEST_F(VersaoModuloReal, FalhaDoServidorMostraSuaMensagemEPreservaOArquivo)
         caixas.caixas.clear();
         const std::string local = pasta.Raiz() + "Executaveis/" + c.nome;
         EscreverArquivo(local, antigo);
-        EXPECT_EQ(ErroDe([&] { Versao().BaixarModulo(local, true); }), "(abortado)");
+        EXPECT_EQ(MensagemDe([&] { Versao().BaixarModulo(local, true); }), "(abortado)");
         ASSERT_EQ(caixas.caixas.size(), 1u) << c.nome;
         const std::string& texto = caixas.caixas[0].texto;
         EXPECT_EQ(texto.rfind("O  Aplicativo :   \"" + c.nome + "\",   pode  não  estar  atualizado!\n\r", 0), 0u)
@@ -259,7 +245,7 @@ TEST_F(VersaoModuloReal, ArquivoQueNaoConfereComODigestoRegistradoNaoEUsado)
             db.Semear("UPDATE SYS_MODULO_ARQUIVO SET HASH_SHA256 = " + c.digesto + " WHERE ID_SYS_MODULO_ARQUIVO = 1;");
         caixas.caixas.clear();
         EscreverArquivo(caminho, antigo);
-        EXPECT_EQ(ErroDe([&] { Verificar(); }), "(abortado)");
+        EXPECT_EQ(MensagemDe([&] { Verificar(); }), "(abortado)");
         ASSERT_EQ(caixas.caixas.size(), 1u);
         EXPECT_EQ(caixas.caixas[0].texto, MensagemErroAtualizacaoModulo("Protocolo.exe", c.mensagem));
         EXPECT_TRUE(LerArquivo(caminho) == antigo); // never replaced, never left half-checked beside it

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "comum/PastaTemporaria.h"
-#include "comum/Subprocesso.h"
+#include "comum/Processo.h"
 #include "platform/JanelaUnica.h"
 #include "platform/Processos.h"
 

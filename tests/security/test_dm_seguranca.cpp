@@ -26,8 +26,6 @@ class Seguranca : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!BancoTeste::TemEsquema())
-            GTEST_SKIP() << "db/schema.sql ausente";
         banco = std::make_unique<BancoTeste>(true);
         LimparVariaveis();
         modulos = std::make_unique<ModulosDados>(banco->Caminho());

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "comum/PastaTemporaria.h"
-#include "comum/Subprocesso.h"
+#include "comum/Processo.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/JanelaUnica.h"
 #include "support/BancoTeste.h"
-#include "support/Processo.h"
+#include "comum/Processo.h"
 
 namespace {
 

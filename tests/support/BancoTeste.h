@@ -4,12 +4,14 @@
 // The template is made once from the schema (and the demo seed when asked) and kept in the build folder under
 // a name derived from the scripts' content, so every test program of a run shares it; each BancoTeste is a
 // fresh copy of it that the test may change freely and that is removed with it (with the demo seed, the
-// first entity's database path names the copy). Until the schema exists the
-// template is an empty WIN1252 database and tests create their own tables.
+// first entity's database path names the copy). Without db/schema.sql or scripts/criar-banco no template can be
+// made and the test fails.
 #include <functional>
 #include <string>
 
-#include "support/Processo.h"
+#include "comum/ArquivoEmCache.h"
+#include "comum/PastaTemporaria.h"
+#include "comum/Processo.h"
 
 class BancoTeste {
   public:
@@ -29,24 +31,15 @@ class BancoTeste {
 
     // The template's path; made on first use.
     static std::string Modelo(bool comDemo = false);
-    // Whether db/schema.sql exists (tests that need the suite's tables skip without it).
-    static bool TemEsquema();
 
   private:
     PastaTemporaria m_pasta;
     std::string m_caminho;
 };
 
-// A file kept in the build folder under a name derived from `chave`, made once by `criar` even when several
-// test programs ask at the same time; returns its path. `criar` writes the file at its first argument, which
-// then takes the final name (its second argument, beside which it may leave companion files).
-std::string ArquivoEmCache(const std::string& prefixo, const std::string& chave,
-                           const std::function<void(const std::string&, const std::string&)>& criar);
 // In a copy of the demo template, points the first entity's database at `caminhoConexao` (the seed names the
 // template itself). Opens the file with the embedded engine: before any server holds it.
 void ApontarEntidadeDemo(const std::string& arquivo, const std::string& caminhoConexao);
-// Creates an empty WIN1252 dialect-3 database with the embedded engine (isql-fb).
-void CriarBancoVazio(const std::string& caminho);
 // Runs an isql script on a database given by path (embedded) or "host/port:path" with the given credentials.
 void RodarScript(const std::string& banco, const std::string& sql, const std::string& usuario = "SYSDBA",
                  const std::string& senha = {});

@@ -16,7 +16,7 @@ ModulosDados::ModulosDados(const std::string& banco)
     if (!m_conexao->SqlCon.Connected())
         throw std::runtime_error("sem conexão com " + banco);
     DmConexao = conexao = m_conexao.get();
-    m_seguranca = std::make_unique<TDmSeguranca>();
+    m_seguranca = std::make_unique<TDmSeguranca>(*m_conexao);
     DmSeguranca = seguranca = m_seguranca.get();
     m_selGeral = std::make_unique<TDmSelGeral>(m_conexao->SqlCon);
     DmSelGeral = selGeral = m_selGeral.get();

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "database/uDmConexao.h"
 #include "support/BancoTeste.h"
 
 namespace fs = std::filesystem;
@@ -60,17 +61,6 @@ std::string SenhaAleatoria()
     return senha;
 }
 
-std::string Aspas(const std::string& texto)
-{
-    std::string r = "'";
-    for (char c : texto) {
-        r += c;
-        if (c == '\'')
-            r += '\'';
-    }
-    return r + "'";
-}
-
 const fs::path SCRIPT_SEGURANCA = "/usr/share/firebird/3.0/security.sql";
 
 std::string LerArquivo(const fs::path& caminho)
@@ -86,12 +76,13 @@ std::string ModeloSeguranca()
 {
     return ArquivoEmCache(
         "seguranca", LerArquivo(SCRIPT_SEGURANCA), [](const std::string& provisorio, const std::string&) {
-            const auto criado = RodarProcesso({"isql-fb", "-q", "-b"},
-                                              "CREATE DATABASE '" + provisorio + "' USER 'SYSDBA';\nCOMMIT;\n");
-            const auto r =
-                RodarProcesso({"isql-fb", "-q", "-b", "-user", "SYSDBA", "-i", SCRIPT_SEGURANCA.string(), provisorio});
+            const auto criado = ExecutarProcesso({"isql-fb", "-q", "-b"}, {}, {},
+                                                 "CREATE DATABASE " + QuotedStr(provisorio) +
+                                                     " USER 'SYSDBA';\nCOMMIT;\n");
+            const auto r = ExecutarProcesso(
+                {"isql-fb", "-q", "-b", "-user", "SYSDBA", "-i", SCRIPT_SEGURANCA.string(), provisorio});
             if (criado.codigo != 0 || r.codigo != 0)
-                throw std::runtime_error("não foi possível criar o banco de segurança:\n" + criado.saida + r.saida);
+                throw std::runtime_error("não foi possível criar o banco de segurança:\n" + criado.erros + r.erros);
         });
 }
 
@@ -124,11 +115,11 @@ ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
     // The SYSDBA password goes into the private security database before the server holds it; the private
     // configuration makes it that database's security database.
     m_senhaSysdba = SenhaAleatoria();
-    const auto r = RodarProcesso(
-        {"isql-fb", "-q", "-b", "-user", "SYSDBA", seguranca.string()},
-        "CREATE OR ALTER USER SYSDBA PASSWORD " + Aspas(m_senhaSysdba) + " USING PLUGIN Srp;\nCOMMIT;\n", ambiente);
+    const auto r = ExecutarProcesso(
+        {"isql-fb", "-q", "-b", "-user", "SYSDBA", seguranca.string()}, ambiente, {},
+        "CREATE OR ALTER USER SYSDBA PASSWORD " + QuotedStr(m_senhaSysdba) + " USING PLUGIN Srp;\nCOMMIT;\n");
     if (r.codigo != 0)
-        throw std::runtime_error("não foi possível definir a senha do SYSDBA:\n" + r.saida);
+        throw std::runtime_error("não foi possível definir a senha do SYSDBA:\n" + r.saida + r.erros);
 
     Iniciar();
 }
@@ -185,6 +176,6 @@ void ServidorFirebird::CriarUsuario(const std::string& usuario, const std::strin
 {
     if (m_bancoAdmin.empty())
         m_bancoAdmin = NovoBanco("administracao");
-    RodarScript(m_bancoAdmin, "CREATE OR ALTER USER " + usuario + " PASSWORD " + Aspas(senha) + " USING PLUGIN Srp;",
+    RodarScript(m_bancoAdmin, "CREATE OR ALTER USER " + usuario + " PASSWORD " + QuotedStr(senha) + " USING PLUGIN Srp;",
                 "SYSDBA", m_senhaSysdba);
 }

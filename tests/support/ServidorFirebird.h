@@ -10,7 +10,8 @@
 #include <string>
 #include <sys/types.h>
 
-#include "support/Processo.h"
+#include "comum/PastaTemporaria.h"
+#include "comum/Processo.h"
 
 class ServidorFirebird {
   public:

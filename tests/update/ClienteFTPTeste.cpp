@@ -1,4 +1,5 @@
 // The FTP client against a real pyftpdlib server on 127.0.0.1, normal and faulty.
+#include "comum/MensagemDe.h"
 #include "update/ClienteFTP.h"
 
 #include "ServidorFTP.h"
@@ -73,16 +74,6 @@ void Configurar(TClienteFTP& ftp, const TServidorFTP& servidor)
     ftp.Password = TServidorFTP::kSenha;
 }
 
-std::string MensagemDe(const std::function<void()>& operacao)
-{
-    try {
-        operacao();
-    }
-    catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(nenhum erro)";
-}
 
 class ClienteFTPModo : public ::testing::TestWithParam<bool> {};
 

@@ -1,21 +1,12 @@
 // Text and taxpayer-number functions of Lib_Geral.
 #include <gtest/gtest.h>
 
+#include "comum/MensagemDe.h"
 #include "platform/Excecoes.h"
 #include "workstation/Lib_Geral.h"
 
 namespace {
 
-std::string MensagemDeConversao(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    }
-    catch (const EConvertError& e) {
-        return e.what();
-    }
-    return "(nenhum erro)";
-}
 
 }  // namespace
 
@@ -80,7 +71,7 @@ TEST(NormalizarIP, GrupoQueNaoENumeroLevantaErroDeConversao)
         {"", "'' não é um valor inteiro válido"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(MensagemDeConversao([&] { NormalizarIP(c.texto); }), c.mensagem) << c.texto;
+        EXPECT_EQ(MensagemDe([&] { NormalizarIP(c.texto); }), c.mensagem) << c.texto;
 }
 
 TEST(DigitosDiferentes, VerdadeiroSoComDoisCaracteresDistintos)
@@ -117,9 +108,9 @@ TEST(ValidarCPF, DigitosVerificadores)
 
 TEST(ValidarCPF, CaractereQueNaoEDigitoLevantaErro)
 {
-    EXPECT_EQ(MensagemDeConversao([] { ValidarCPF("111.444.777-35"); }), "'.' não é um valor inteiro válido");
-    EXPECT_EQ(MensagemDeConversao([] { ValidarCPF("1114447773X"); }), "'X' não é um valor inteiro válido");
-    EXPECT_EQ(MensagemDeConversao([] { ValidarCPF(" 1114447773"); }), "' ' não é um valor inteiro válido");
+    EXPECT_EQ(MensagemDe([] { ValidarCPF("111.444.777-35"); }), "'.' não é um valor inteiro válido");
+    EXPECT_EQ(MensagemDe([] { ValidarCPF("1114447773X"); }), "'X' não é um valor inteiro válido");
+    EXPECT_EQ(MensagemDe([] { ValidarCPF(" 1114447773"); }), "' ' não é um valor inteiro válido");
 }
 
 TEST(ValidarCNPJ, DigitosVerificadores)
@@ -144,6 +135,6 @@ TEST(ValidarCNPJ, DigitosVerificadores)
 
 TEST(ValidarCNPJ, CaractereQueNaoEDigitoLevantaErro)
 {
-    EXPECT_EQ(MensagemDeConversao([] { ValidarCNPJ("1122233300018X"); }), "'X' não é um valor inteiro válido");
-    EXPECT_EQ(MensagemDeConversao([] { ValidarCNPJ("11.222.333/000"); }), "'/' não é um valor inteiro válido");
+    EXPECT_EQ(MensagemDe([] { ValidarCNPJ("1122233300018X"); }), "'X' não é um valor inteiro válido");
+    EXPECT_EQ(MensagemDe([] { ValidarCNPJ("11.222.333/000"); }), "'/' não é um valor inteiro válido");
 }

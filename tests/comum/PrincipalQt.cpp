@@ -1,4 +1,5 @@
-// Entry of the window tests: the GUI application object lives for the whole run.
+// Entry of the tests that drive windows: one GUI application object for the whole run, offscreen unless the
+// environment chooses a platform.
 #include <gtest/gtest.h>
 
 #include <QApplication>
