@@ -106,6 +106,9 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
             CriarJanelaPrincipal(passos);
         }
 
+        // A termination request made before the loop (a missing configuration file, no connection) ends the
+        // program without the user having used it: that end is not a normal one.
+        const bool terminadoAntes = aplicacao.Terminated();
         aplicacao.Run();
 
         if (ControleExe.NivelDepuracao != "0")
@@ -114,11 +117,11 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
         if (NivelDepuracaoAtivo == "0" || ControleExe.AtivadorTrivonex == "TRIVONEX")
             unlink(CaminhoLog().c_str());  // a failed deletion is ignored
 
-        return copiaUnica ? FimAtivador::Normal : FimAtivador::SegundaCopia;
+        if (!copiaUnica)
+            return FimAtivador::SegundaCopia;
+        return terminadoAntes ? FimAtivador::ErroInicial : FimAtivador::Normal;
     }
-    catch (const EAbort&) {
-        return FimAtivador::ErroInicial;
-    }
+    // The silent abort included: what escapes the sequence is shown here ("Operation aborted" for it).
     catch (const std::exception& erro) {
         MostrarMensagem("Erro ", erro.what(), TipoIcone::Erro);
         return FimAtivador::ErroInicial;

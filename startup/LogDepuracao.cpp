@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Excecoes.h"
@@ -28,6 +29,18 @@ void GravarLog(const std::string& texto)
     int fd = open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         FalhaES(caminho, errno);
+    // A file without any write permission is read-only, as the file's read-only attribute makes it for every
+    // user: the super-user, whom the system would let write, is refused too.
+    struct stat info {};
+    int erroModo = 0;
+    if (fstat(fd, &info) != 0)
+        erroModo = errno;
+    else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        erroModo = EACCES;
+    if (erroModo != 0) {
+        close(fd);
+        FalhaES(caminho, erroModo);
+    }
     std::string linha = texto + "\r\n";
     std::size_t escritos = 0;
     while (escritos < linha.size()) {

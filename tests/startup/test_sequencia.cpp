@@ -183,7 +183,7 @@ TEST_F(Sequencia, SemConexaoOsPassosSeguemEOLacoNaoRoda)
 {
     Configurar("[NIVEL_DEPURACAO]\r\nVALOR=0\r\n", "");
     conecta = false;
-    EXPECT_EQ(Executar(), FimAtivador::Normal);
+    EXPECT_EQ(Executar(), FimAtivador::ErroInicial) << "an end the user did not choose is not a normal one";
     EXPECT_EQ(feitos, "atualizar;conexao;modulos;janela;");
     EXPECT_TRUE(app.Terminated());
     EXPECT_EQ(app.lacos, 0);
@@ -191,7 +191,7 @@ TEST_F(Sequencia, SemConexaoOsPassosSeguemEOLacoNaoRoda)
 
 TEST_F(Sequencia, SemArquivoLocalDuasMensagensEPadroes)
 {
-    EXPECT_EQ(Executar(), FimAtivador::Normal);
+    EXPECT_EQ(Executar(), FimAtivador::ErroInicial);
     const std::string linha39(39, ' '), linha46(46, ' ');
     ASSERT_EQ(caixas.caixas.size(), 2u);
     EXPECT_EQ(caixas.caixas[0].titulo, "Erro  :  ");
@@ -288,6 +288,35 @@ TEST_F(Sequencia, FalhaAoCriarAJanelaTerminaComAMensagemEnvolvida)
     }
 }
 
+TEST_F(Sequencia, AbortoQueEscapaDeUmPassoAparece)
+{
+    // The component update ends in a silent abort after its own message; the start-up shows the abort itself.
+    struct Caso {
+        const char* passo;
+        std::function<void()> PassosAtivador::*membro;
+    } casos[] = {
+        {"atualizar", &PassosAtivador::AtualizarDLLs},
+        {"modulos", &PassosAtivador::CriarModulosDados},
+        {"janela", &PassosAtivador::CriarJanelaPrincipal},
+    };
+    for (const Caso& c : casos) {
+        std::remove((pasta / "Ativador.log").c_str());
+        LimparVariaveis();
+        app = AplicacaoTeste();
+        caixas.caixas.clear();
+        Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "");
+        PassosAtivador comAborto = passos;
+        comAborto.*c.membro = [] { throw EAbort(); };
+        EXPECT_EQ(ExecutarAtivador(app, comAborto), FimAtivador::ErroInicial) << c.passo;
+        ASSERT_EQ(caixas.caixas.size(), 1u) << c.passo;
+        EXPECT_EQ(caixas.caixas[0].titulo, "Erro ");
+        EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Erro);
+        EXPECT_EQ(caixas.caixas[0].texto, "Operation aborted");
+        EXPECT_EQ(Log(), Abertura("1")) << c.passo;
+        EXPECT_EQ(app.lacos, 0);
+    }
+}
+
 TEST_F(Sequencia, ErroDeUmPassoTerminaSemFechamento)
 {
     Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "");
@@ -310,6 +339,44 @@ TEST_F(Sequencia, LogQueNaoPodeSerGravadoTerminaComOErroDeES)
     EXPECT_EQ(caixas.caixas[0].texto,
               "Erro de entrada/saída 21 no arquivo \"" + pasta.Caminho() + "Ativador.log\": Is a directory");
     EXPECT_EQ(feitos, "");
+}
+
+TEST_F(Sequencia, LogSemPermissaoDeEscritaESomenteLeitura)
+{
+    // Whoever runs the program (the super-user too): a log without any write permission is not appended to.
+    struct Caso {
+        std::filesystem::perms modo;
+        bool recusado;
+    } casos[] = {
+        {std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+         true},
+        {std::filesystem::perms::none, true},
+        {std::filesystem::perms::owner_read | std::filesystem::perms::group_write, false},
+    };
+    for (const Caso& c : casos) {
+        LimparVariaveis();
+        app = AplicacaoTeste();
+        caixas.caixas.clear();
+        feitos.clear();
+        Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "");
+        std::filesystem::remove(pasta / "Ativador.log");
+        pasta.Escrever("Ativador.log", "anterior\r\n");
+        std::filesystem::permissions(pasta / "Ativador.log", c.modo);
+        const FimAtivador fim = Executar();
+        std::filesystem::permissions(pasta / "Ativador.log", std::filesystem::perms::owner_all);
+        if (!c.recusado) {
+            EXPECT_EQ(fim, FimAtivador::Normal);
+            EXPECT_EQ(Log().substr(0, 10), "anterior\r\n");
+            continue;
+        }
+        EXPECT_EQ(fim, FimAtivador::ErroInicial);
+        ASSERT_EQ(caixas.caixas.size(), 1u);
+        EXPECT_EQ(caixas.caixas[0].titulo, "Erro ");
+        EXPECT_EQ(caixas.caixas[0].texto, "Erro de entrada/saída 13 no arquivo \"" + pasta.Caminho() +
+                                              "Ativador.log\": Permission denied");
+        EXPECT_EQ(Log(), "anterior\r\n");
+        EXPECT_EQ(feitos, "");
+    }
 }
 
 TEST(NivelLog, PeloMenos2ComparaPorCodigo)
