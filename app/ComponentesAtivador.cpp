@@ -1,14 +1,13 @@
 #include "app/ComponentesAtivador.h"
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <cstring>
 
-#include "database/SQLConnection.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/AplicacaoQt.h"
+#include "platform/SinaisTermino.h"
 #include "security/uDmSeguranca.h"
 
 ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao) : m_aplicacao(aplicacao) {}
@@ -49,6 +48,8 @@ PassosAtivador ComponentesAtivador::Passos()
 
 int ExecutarProgramaAtivador(int argc, char** argv)
 {
+    // Before any thread exists (the toolkit's, the database client's): the termination signals are ours.
+    PrepararSinaisTermino();
     TApplicationQt aplicacao(argc, argv);
     Application = &aplicacao;
 
@@ -58,28 +59,19 @@ int ExecutarProgramaAtivador(int argc, char** argv)
         InstalarMensagens(&mensagensQt);
     CursorQt cursor;
     InstalarCursor(&cursor);
-    // A termination signal, which the database client takes for itself, ends the program as closing the window
-    // does: the message loop returns and the shutdown steps run.
-    DefinirAoSinalDeTermino([] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [] {
-                if (Application)
-                    Application->Terminate();
-                QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
-    });
-
     FimAtivador fim;
     {
         ComponentesAtivador componentes(aplicacao);
         fim = ExecutarAtivador(aplicacao, componentes.Passos());
     }
 
-    DefinirAoSinalDeTermino({});
     InstalarCursor(nullptr);
     InstalarMensagens(nullptr);
     Application = nullptr;
+    // A termination signal ends the program as closing the window does (the shutdown steps run), and the exit
+    // status says which signal it was, as the shell counts it.
+    if (const int sinal = SinalTerminoRecebido(); sinal != 0 && fim != FimAtivador::SegundaCopia &&
+                                                  fim != FimAtivador::Manutencao)
+        return 128 + sinal;
     return static_cast<int>(fim);
 }

@@ -3,11 +3,25 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include "platform/Cp1252.h"
+#include "platform/SinaisTermino.h"
 
-TApplicationQt::TApplicationQt(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv)) {}
+TApplicationQt::TApplicationQt(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv))
+{
+    const int descritor = DescritorSinaisTermino();
+    if (descritor < 0)
+        return;
+    m_sinais = std::make_unique<QSocketNotifier>(descritor, QSocketNotifier::Read);
+    QObject::connect(m_sinais.get(), &QSocketNotifier::activated, [this] {
+        if (SinalTerminoRecebido() == 0)
+            return;
+        TApplication::Terminate();
+        QCoreApplication::exit(0);
+    });
+}
 
 TApplicationQt::~TApplicationQt() = default;
 
@@ -33,6 +47,10 @@ void TApplicationQt::ExecutarLaco()
 
 RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
 {
+    if (TerminoSolicitado())
+        return caixa.botoes == BotoesMensagem::Ok || caixa.botoes == BotoesMensagem::SimNao
+                   ? caixa.padrao
+                   : RespostaMensagem::Cancelar;
     QMessageBox caixaQt;
     caixaQt.setWindowTitle(ParaQString(caixa.titulo));
     caixaQt.setText(ParaQStringExibicao(caixa.texto));

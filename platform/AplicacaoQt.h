@@ -7,10 +7,13 @@
 #include "platform/Mensagens.h"
 
 class QApplication;
+class QSocketNotifier;
 class QWidget;
 
 class TApplicationQt : public TApplication {
 public:
+    // Watches the termination signals (see SinaisTermino.h) when they were prepared: one that arrives requests
+    // termination and ends every event loop running, the message loop and any box's.
     TApplicationQt(int& argc, char** argv);
     ~TApplicationQt() override;
 
@@ -25,9 +28,12 @@ protected:
 
 private:
     std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QSocketNotifier> m_sinais;
     QWidget* m_principal = nullptr;
 };
 
+// After a termination signal no box waits for a person: it is not shown and answers Cancel where it has it,
+// its default button otherwise.
 class MensagensQt : public IMensagens {
 public:
     RespostaMensagem Mostrar(const CaixaMensagem& caixa) override;
