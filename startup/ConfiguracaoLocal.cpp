@@ -1,7 +1,5 @@
 #include "startup/ConfiguracaoLocal.h"
 
-#include <sys/stat.h>
-
 #include "platform/Aplicacao.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
@@ -12,11 +10,8 @@ namespace {
 
 const char* const QUEBRA = "\n\r";
 
-bool ArquivoExiste(const std::string& caminho)
-{
-    struct stat info {};
-    return !caminho.empty() && stat(caminho.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
+// A folder, a FIFO or a device named as a configuration file counts as missing.
+bool ArquivoExiste(const std::string& caminho) { return EhArquivoRegular(caminho); }
 
 std::string MensagemAusente(const std::string& inicio, const std::string& caminho, std::size_t brancos,
                             const std::string& final)

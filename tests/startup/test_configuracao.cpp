@@ -6,6 +6,8 @@
 #include "startup/ConfiguracaoLocal.h"
 #include "startup/Lib_Variaveis.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class Configuracao : public ::testing::Test {
@@ -65,14 +67,20 @@ TEST_F(Configuracao, CaminhoEntreAspasComBrancosEChavesAusentes)
     EXPECT_EQ(ControleExe.AtivadorTrivonex, "<PARÂMETRO NÃO ESPECIFICADO>");
 }
 
-TEST_F(Configuracao, PastaNoLugarDoArquivoDeConexaoContaComoAusente)
+TEST_F(Configuracao, SoArquivoRegularContaComoArquivoDeConexao)
 {
-    pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=" + pasta.Caminho() + "\n");
-    std::string mensagem;
-    LerConfiguracaoLocal(true, mensagem);
-    ASSERT_EQ(caixas.caixas.size(), 1u);
-    EXPECT_NE(caixas.caixas[0].texto.find("\"" + pasta.Caminho() + "\""), std::string::npos);
-    EXPECT_EQ(DadosConexao.BancoDados, "<CAMINHO NAO ESPECIFICADO>");
+    // A folder, a FIFO nobody writes to (the open used to wait for ever) and a device without end.
+    ASSERT_EQ(mkfifo((pasta / "fifo.ini").c_str(), 0600), 0);
+    for (const std::string& caminho : {pasta.Caminho(), pasta / "fifo.ini", std::string("/dev/zero")}) {
+        LimparVariaveis();
+        caixas.caixas.clear();
+        pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=" + caminho + "\n");
+        std::string mensagem;
+        LerConfiguracaoLocal(true, mensagem);
+        ASSERT_EQ(caixas.caixas.size(), 1u) << caminho;
+        EXPECT_EQ(caixas.caixas[0].texto, MensagemArquivoConexaoAusente(caminho, true));
+        EXPECT_EQ(DadosConexao.BancoDados, "<CAMINHO NAO ESPECIFICADO>");
+    }
 }
 
 }  // namespace
