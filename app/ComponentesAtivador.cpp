@@ -28,6 +28,7 @@ PassosAtivador ComponentesAtivador::Passos()
 {
     PassosAtivador passos;
     passos.CriarConexao = [this] {
+        const AvisoEspera aviso(TEXTO_ESPERA_CONEXAO);
         m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao);
         DmConexao = m_dmConexao.get();
         return DmConexao->SqlCon.Connected();
@@ -59,12 +60,15 @@ int ExecutarProgramaAtivador(int argc, char** argv)
         InstalarMensagens(&mensagensQt);
     CursorQt cursor;
     InstalarCursor(&cursor);
+    AvisoEsperaQt avisoEspera;
+    InstalarAvisoEspera(&avisoEspera);
     FimAtivador fim;
     {
         ComponentesAtivador componentes(aplicacao);
         fim = ExecutarAtivador(aplicacao, componentes.Passos());
     }
 
+    InstalarAvisoEspera(nullptr);
     InstalarCursor(nullptr);
     InstalarMensagens(nullptr);
     Application = nullptr;

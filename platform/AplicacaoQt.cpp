@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -47,6 +49,7 @@ void TApplicationQt::ExecutarLaco()
 
 RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
 {
+    OcultarAvisoEspera();
     if (TerminoSolicitado())
         return caixa.botoes == BotoesMensagem::Ok || caixa.botoes == BotoesMensagem::SimNao
                    ? caixa.padrao
@@ -102,3 +105,34 @@ RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
 void CursorQt::Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void CursorQt::Normal() { QApplication::restoreOverrideCursor(); }
+
+AvisoEsperaQt::AvisoEsperaQt() = default;
+
+AvisoEsperaQt::~AvisoEsperaQt() = default;
+
+void AvisoEsperaQt::Mostrar(const std::string& texto)
+{
+    if (!m_janela) {
+        m_janela = std::make_unique<QLabel>();
+        m_janela->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_janela->setAlignment(Qt::AlignCenter);
+        m_janela->setMargin(24);
+        m_janela->setStyleSheet("QLabel { background: white; color: #1a3f7a; border: 2px solid #1a3f7a; }");
+    }
+    m_janela->setText(ParaQStringExibicao(texto));
+    m_janela->adjustSize();
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        m_janela->move(tela->availableGeometry().center() - m_janela->rect().center());
+    m_janela->show();
+    m_janela->raise();
+    m_janela->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void AvisoEsperaQt::Ocultar()
+{
+    if (m_janela && m_janela->isVisible()) {
+        m_janela->hide();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}

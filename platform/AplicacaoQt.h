@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "platform/Aplicacao.h"
+#include "platform/AvisoEspera.h"
 #include "platform/Cursor.h"
 #include "platform/Mensagens.h"
 
 class QApplication;
+class QLabel;
 class QSocketNotifier;
 class QWidget;
 
@@ -43,4 +45,17 @@ class CursorQt : public ICursor {
 public:
     void Espera() override;
     void Normal() override;
+};
+
+// A small frameless window in the middle of the screen with the text of the wait; it is painted before the wait
+// begins, since a blocking wait does not let the toolkit paint.
+class AvisoEsperaQt : public IAvisoEspera {
+public:
+    AvisoEsperaQt();
+    ~AvisoEsperaQt() override;
+    void Mostrar(const std::string& texto) override;
+    void Ocultar() override;
+
+private:
+    std::unique_ptr<QLabel> m_janela;
 };
