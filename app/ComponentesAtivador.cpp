@@ -6,7 +6,7 @@
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "login/ufrmAtvPrincipal.h"
-#include "platform/AplicacaoQt.h"
+#include "platform/qt/AplicacaoQt.h"
 #include "platform/SinaisTermino.h"
 #include "security/uDmSeguranca.h"
 

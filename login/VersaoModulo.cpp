@@ -15,7 +15,7 @@
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "update/ClienteFTP.h"
 #include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"

@@ -7,10 +7,10 @@
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/Processos.h"
-#include "startup/ConfiguracaoLocal.h"
-#include "startup/InstanciaUnica.h"
-#include "startup/Lib_Variaveis.h"
-#include "startup/LogDepuracao.h"
+#include "configuracao/ConfiguracaoLocal.h"
+#include "platform/InstanciaUnica.h"
+#include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "comum/PastaTemporaria.h"
 #include "platform/MensagensGravadas.h"
 #include "platform/PastaPrograma.h"
-#include "startup/ConfiguracaoLocal.h"
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/ConfiguracaoLocal.h"
+#include "configuracao/Lib_Variaveis.h"
 
 #include <sys/stat.h>
 

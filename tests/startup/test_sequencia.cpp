@@ -9,8 +9,8 @@
 #include "platform/PastaPrograma.h"
 #include "platform/Processos.h"
 #include "startup/Ativador.h"
-#include "startup/Lib_Variaveis.h"
-#include "startup/LogDepuracao.h"
+#include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/AplicacaoQt.h"
+#include "platform/qt/AplicacaoQt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
-#include "platform/Cp1252.h"
+#include "platform/qt/Cp1252.h"
 #include "platform/SinaisTermino.h"
 
 TApplicationQt::TApplicationQt(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv))
@@ -124,7 +124,6 @@ void AvisoEsperaQt::Mostrar(const std::string& texto)
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         m_janela->move(tela->availableGeometry().center() - m_janela->rect().center());
     m_janela->show();
-    m_janela->raise();
     m_janela->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -1,10 +1,10 @@
-#include "startup/ConfiguracaoLocal.h"
+#include "configuracao/ConfiguracaoLocal.h"
 
 #include "platform/Aplicacao.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/PerfilIni.h"
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/Lib_Variaveis.h"
 
 namespace {
 

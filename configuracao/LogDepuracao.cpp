@@ -1,4 +1,4 @@
-#include "startup/LogDepuracao.h"
+#include "configuracao/LogDepuracao.h"
 
 #include <cerrno>
 #include <cstring>
