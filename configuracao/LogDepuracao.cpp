@@ -17,11 +17,17 @@ namespace {
                       "\": " + std::strerror(erro));
 }
 
-}  // namespace
+} // namespace
 
-std::string CaminhoLog() { return PastaPrograma() + "Ativador.log"; }
+std::string CaminhoLog()
+{
+    return PastaPrograma() + "Ativador.log";
+}
 
-std::string CarimboLog(TDateTime momento) { return FormatarDataHora("dd/mm/yyyy hh:nn:ss", momento); }
+std::string CarimboLog(TDateTime momento)
+{
+    return FormatarDataHora("dd/mm/yyyy hh:nn:ss", momento);
+}
 
 void GravarLog(const std::string& texto)
 {
@@ -67,7 +73,10 @@ const std::string REGUA_TRACEJADA = [] {
     return s + "-";
 }();
 
-bool NivelPeloMenos2(const std::string& nivel) { return nivel.compare("2") >= 0; }
+bool NivelPeloMenos2(const std::string& nivel)
+{
+    return nivel.compare("2") >= 0;
+}
 
 void BlocoAbertura(const std::string& nivelConfigurado, TDateTime momento)
 {
@@ -91,4 +100,4 @@ void BlocoFechamento(TDateTime momento)
     GravarLog(REGUA_DUPLA);
 }
 
-}  // namespace Log
+} // namespace Log

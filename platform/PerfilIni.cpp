@@ -7,7 +7,10 @@
 
 namespace {
 
-bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool Branco(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Aparar(std::string_view s)
 {
@@ -18,7 +21,10 @@ std::string_view Aparar(std::string_view s)
     return s;
 }
 
-char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Minuscula(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool IguaisSemCaixa(std::string_view a, std::string_view b)
 {
@@ -30,7 +36,7 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string LerPerfilTexto(std::string_view conteudo, std::string_view secao, std::string_view chave,
                            const std::string& padrao)
@@ -56,7 +62,7 @@ std::string LerPerfilTexto(std::string_view conteudo, std::string_view secao, st
             const std::size_t fecha = linha.rfind(']');
             if (fecha != std::string_view::npos) {
                 if (dentro)
-                    break;  // the first section of that name was read: later duplicates are ignored
+                    break; // the first section of that name was read: later duplicates are ignored
                 dentro = IguaisSemCaixa(Aparar(linha.substr(1, fecha - 1)), secao);
                 continue;
             }
@@ -105,11 +111,11 @@ std::string LerPerfilPrivado(const std::string& secao, const std::string& chave,
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                break;  // what could not be read is not there, as for the system's functions
+                break; // what could not be read is not there, as for the system's functions
             lidos += static_cast<std::size_t>(n);
         }
         conteudo.resize(lidos);
         close(fd);
-    }  // the file is released before the value is looked for
+    } // the file is released before the value is looked for
     return LerPerfilTexto(conteudo, secao, chave, padrao);
 }

@@ -2,15 +2,15 @@
 
 #include <unistd.h>
 
+#include "configuracao/ConfiguracaoLocal.h"
+#include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
 #include "platform/Aplicacao.h"
 #include "platform/Excecoes.h"
+#include "platform/InstanciaUnica.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/Processos.h"
-#include "configuracao/ConfiguracaoLocal.h"
-#include "platform/InstanciaUnica.h"
-#include "configuracao/Lib_Variaveis.h"
-#include "configuracao/LogDepuracao.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void CriarJanelaPrincipal(const PassosAtivador& passos)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string ComandoRegistroControle()
 {
@@ -115,7 +115,7 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
             Log::BlocoFechamento(Now());
 
         if (NivelDepuracaoAtivo == "0" || ControleExe.AtivadorTrivonex == "TRIVONEX")
-            unlink(CaminhoLog().c_str());  // a failed deletion is ignored
+            unlink(CaminhoLog().c_str()); // a failed deletion is ignored
 
         if (!copiaUnica)
             return FimAtivador::SegundaCopia;

@@ -3,13 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 
-#include "platform/qt/Cp1252.h"
 #include "platform/SinaisTermino.h"
+#include "platform/qt/Cp1252.h"
 
 TApplicationQt::TApplicationQt(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv))
 {
@@ -58,11 +58,21 @@ RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
     caixaQt.setWindowTitle(ParaQString(caixa.titulo));
     caixaQt.setText(ParaQStringExibicao(caixa.texto));
     switch (caixa.icone) {
-    case TipoIcone::Erro: caixaQt.setIcon(QMessageBox::Critical); break;
-    case TipoIcone::Aviso: caixaQt.setIcon(QMessageBox::Warning); break;
-    case TipoIcone::Informacao: caixaQt.setIcon(QMessageBox::Information); break;
-    case TipoIcone::Pergunta: caixaQt.setIcon(QMessageBox::Question); break;
-    case TipoIcone::Nenhum: caixaQt.setIcon(QMessageBox::NoIcon); break;
+    case TipoIcone::Erro:
+        caixaQt.setIcon(QMessageBox::Critical);
+        break;
+    case TipoIcone::Aviso:
+        caixaQt.setIcon(QMessageBox::Warning);
+        break;
+    case TipoIcone::Informacao:
+        caixaQt.setIcon(QMessageBox::Information);
+        break;
+    case TipoIcone::Pergunta:
+        caixaQt.setIcon(QMessageBox::Question);
+        break;
+    case TipoIcone::Nenhum:
+        caixaQt.setIcon(QMessageBox::NoIcon);
+        break;
     }
     struct Botao {
         QMessageBox::StandardButton padrao;
@@ -71,7 +81,9 @@ RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
     };
     std::vector<Botao> botoes;
     switch (caixa.botoes) {
-    case BotoesMensagem::Ok: botoes = {{QMessageBox::Ok, RespostaMensagem::Ok, "OK"}}; break;
+    case BotoesMensagem::Ok:
+        botoes = {{QMessageBox::Ok, RespostaMensagem::Ok, "OK"}};
+        break;
     case BotoesMensagem::OkCancelar:
         botoes = {{QMessageBox::Ok, RespostaMensagem::Ok, "OK"},
                   {QMessageBox::Cancel, RespostaMensagem::Cancelar, "Cancelar"}};
@@ -102,9 +114,15 @@ RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
     return caixa.padrao;
 }
 
-void CursorQt::Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void CursorQt::Espera()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-void CursorQt::Normal() { QApplication::restoreOverrideCursor(); }
+void CursorQt::Normal()
+{
+    QApplication::restoreOverrideCursor();
+}
 
 AvisoEsperaQt::AvisoEsperaQt() = default;
 

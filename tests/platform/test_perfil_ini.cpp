@@ -27,45 +27,44 @@ const std::string longo(5000, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, PerfilIni,
-    ::testing::Values(
-        CasoPerfil{"simples", "[S]\nK=v\n", "S", "K", "v"},
-        CasoPerfil{"nomes sem caixa", "[conexao]\ndatabase=x\n", "CONEXAO", "DATABASE", "x"},
-        CasoPerfil{"brancos em volta", "[ S ]\n  K  =   v a  \t\n", "S", "K", "v a"},
-        CasoPerfil{"aspas duplas", "[S]\nK=  \" C:\\a b.ini \"  \n", "S", "K", " C:\\a b.ini "},
-        CasoPerfil{"aspas simples", "[S]\nK='x'\n", "S", "K", "x"},
-        CasoPerfil{"so um par de aspas", "[S]\nK=\"\"x\"\"\n", "S", "K", "\"x\""},
-        CasoPerfil{"aspas desiguais ficam", "[S]\nK=\"x'\n", "S", "K", "\"x'"},
-        CasoPerfil{"valor vazio nao e o padrao", "[S]\nK=\n", "S", "K", ""},
-        CasoPerfil{"chave ausente", "[S]\nOutra=1\n", "S", "K", "<PADRAO>"},
-        CasoPerfil{"secao ausente", "[T]\nK=1\n", "S", "K", "<PADRAO>"},
-        CasoPerfil{"chave de outra secao", "[T]\nK=1\n[S]\nJ=2\n", "S", "K", "<PADRAO>"},
-        CasoPerfil{"primeira secao duplicada vence", "[S]\nA=1\n[S]\nK=2\n", "S", "K", "<PADRAO>"},
-        CasoPerfil{"primeira chave duplicada vence", "[S]\nK=1\nk=2\n", "S", "K", "1"},
-        CasoPerfil{"linha de comentario", "[S]\n;K=1\nK=2\n", "S", "K", "2"},
-        CasoPerfil{"sem comentario no meio", "[S]\nK=a ; b\n", "S", "K", "a ; b"},
-        CasoPerfil{"CRLF", "[S]\r\nK=v\r\n", "S", "K", "v"},
-        CasoPerfil{"ultima linha sem quebra", "[S]\nK=v", "S", "K", "v"},
-        CasoPerfil{"bytes acima de 127", "[S]\nK=N\xC3\xCDVEL \x80\n", "S", "K", "N\xC3\xCDVEL \x80"},
-        CasoPerfil{"corte em 2047", "[S]\nK=" + longo + "\n", "S", "K", std::string(2047, 'x')},
-        CasoPerfil{"igual no valor", "[S]\nK=a=b\n", "S", "K", "a=b"},
-        CasoPerfil{"linha sem igual ignorada", "[S]\nlixo\nK=1\n", "S", "K", "1"},
-        CasoPerfil{"chave antes de qualquer secao", "K=1\n[S]\n", "S", "K", "<PADRAO>"},
-        // Malformed files, answered as the system's profile functions answer them.
-        CasoPerfil{"so CR", "[T]\rK=1\r[S]\rJ=2\rK=3\r", "S", "K", "3"},
-        CasoPerfil{"so CR sem CR final", "[S]\rK=v", "S", "K", "v"},
-        CasoPerfil{"CR no meio de CRLF", "[S]\r\nA=1\rK=2\r\n", "S", "K", "2"},
-        CasoPerfil{"LF CR", "[S]\n\rK=v\n\r", "S", "K", "v"},
-        CasoPerfil{"secao sem fechar nao abre", "[S\nK=1\n", "S", "K", "<PADRAO>"},
-        CasoPerfil{"secao sem fechar fica na anterior", "[T]\n[S\nK=1\n", "T", "K", "1"},
-        CasoPerfil{"secao sem fechar nao encerra a atual", "[S]\n[T\nK=1\n", "S", "K", "1"},
-        CasoPerfil{"nome ate o ultimo colchete", "[S]x]\nK=1\n", "S]x", "K", "1"},
-        CasoPerfil{"texto depois do colchete", "[S] ; nota\nK=1\n", "S", "K", "1"}));
+    ::testing::Values(CasoPerfil{"simples", "[S]\nK=v\n", "S", "K", "v"},
+                      CasoPerfil{"nomes sem caixa", "[conexao]\ndatabase=x\n", "CONEXAO", "DATABASE", "x"},
+                      CasoPerfil{"brancos em volta", "[ S ]\n  K  =   v a  \t\n", "S", "K", "v a"},
+                      CasoPerfil{"aspas duplas", "[S]\nK=  \" C:\\a b.ini \"  \n", "S", "K", " C:\\a b.ini "},
+                      CasoPerfil{"aspas simples", "[S]\nK='x'\n", "S", "K", "x"},
+                      CasoPerfil{"so um par de aspas", "[S]\nK=\"\"x\"\"\n", "S", "K", "\"x\""},
+                      CasoPerfil{"aspas desiguais ficam", "[S]\nK=\"x'\n", "S", "K", "\"x'"},
+                      CasoPerfil{"valor vazio nao e o padrao", "[S]\nK=\n", "S", "K", ""},
+                      CasoPerfil{"chave ausente", "[S]\nOutra=1\n", "S", "K", "<PADRAO>"},
+                      CasoPerfil{"secao ausente", "[T]\nK=1\n", "S", "K", "<PADRAO>"},
+                      CasoPerfil{"chave de outra secao", "[T]\nK=1\n[S]\nJ=2\n", "S", "K", "<PADRAO>"},
+                      CasoPerfil{"primeira secao duplicada vence", "[S]\nA=1\n[S]\nK=2\n", "S", "K", "<PADRAO>"},
+                      CasoPerfil{"primeira chave duplicada vence", "[S]\nK=1\nk=2\n", "S", "K", "1"},
+                      CasoPerfil{"linha de comentario", "[S]\n;K=1\nK=2\n", "S", "K", "2"},
+                      CasoPerfil{"sem comentario no meio", "[S]\nK=a ; b\n", "S", "K", "a ; b"},
+                      CasoPerfil{"CRLF", "[S]\r\nK=v\r\n", "S", "K", "v"},
+                      CasoPerfil{"ultima linha sem quebra", "[S]\nK=v", "S", "K", "v"},
+                      CasoPerfil{"bytes acima de 127", "[S]\nK=N\xC3\xCDVEL \x80\n", "S", "K", "N\xC3\xCDVEL \x80"},
+                      CasoPerfil{"corte em 2047", "[S]\nK=" + longo + "\n", "S", "K", std::string(2047, 'x')},
+                      CasoPerfil{"igual no valor", "[S]\nK=a=b\n", "S", "K", "a=b"},
+                      CasoPerfil{"linha sem igual ignorada", "[S]\nlixo\nK=1\n", "S", "K", "1"},
+                      CasoPerfil{"chave antes de qualquer secao", "K=1\n[S]\n", "S", "K", "<PADRAO>"},
+                      // Malformed files, answered as the system's profile functions answer them.
+                      CasoPerfil{"so CR", "[T]\rK=1\r[S]\rJ=2\rK=3\r", "S", "K", "3"},
+                      CasoPerfil{"so CR sem CR final", "[S]\rK=v", "S", "K", "v"},
+                      CasoPerfil{"CR no meio de CRLF", "[S]\r\nA=1\rK=2\r\n", "S", "K", "2"},
+                      CasoPerfil{"LF CR", "[S]\n\rK=v\n\r", "S", "K", "v"},
+                      CasoPerfil{"secao sem fechar nao abre", "[S\nK=1\n", "S", "K", "<PADRAO>"},
+                      CasoPerfil{"secao sem fechar fica na anterior", "[T]\n[S\nK=1\n", "T", "K", "1"},
+                      CasoPerfil{"secao sem fechar nao encerra a atual", "[S]\n[T\nK=1\n", "S", "K", "1"},
+                      CasoPerfil{"nome ate o ultimo colchete", "[S]x]\nK=1\n", "S]x", "K", "1"},
+                      CasoPerfil{"texto depois do colchete", "[S] ; nota\nK=1\n", "S", "K", "1"}));
 
 TEST(PerfilIniArquivo, ArquivoAusenteDaOPadrao)
 {
     PastaTemporaria pasta;
     EXPECT_EQ(LerPerfilPrivado("S", "K", "<P>", pasta / "nao-existe.ini"), "<P>");
-    EXPECT_EQ(LerPerfilPrivado("S", "K", "<P>", pasta.Caminho()), "<P>");  // a folder reads as nothing
+    EXPECT_EQ(LerPerfilPrivado("S", "K", "<P>", pasta.Caminho()), "<P>"); // a folder reads as nothing
 }
 
 TEST(PerfilIniArquivo, LixoELinhaEnormeNaoDerrubam)
@@ -105,4 +104,4 @@ TEST(PerfilIniArquivo, SoArquivoRegularESoOPrimeiroMegabyte)
     EXPECT_TRUE(EhArquivoRegular(pasta / "grande.ini"));
 }
 
-}  // namespace
+} // namespace

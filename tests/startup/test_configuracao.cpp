@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "comum/PastaTemporaria.h"
-#include "platform/MensagensGravadas.h"
-#include "platform/PastaPrograma.h"
 #include "configuracao/ConfiguracaoLocal.h"
 #include "configuracao/Lib_Variaveis.h"
+#include "platform/MensagensGravadas.h"
+#include "platform/PastaPrograma.h"
 
 #include <sys/stat.h>
 
 namespace {
 
 class Configuracao : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         LimparVariaveis();
@@ -37,7 +37,8 @@ TEST_F(Configuracao, NaoInterativoDevolveOPrimeiroProblemaEPara)
     EXPECT_EQ(ControleExe.NivelDepuracao, "intocado");
     EXPECT_TRUE(caixas.caixas.empty());
 
-    pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=/nao/existe.ini\n[NIVEL_DEPURACAO]\nVALOR=2\n");
+    pasta.Escrever("Arquivo_Local.ini",
+                   "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=/nao/existe.ini\n[NIVEL_DEPURACAO]\nVALOR=2\n");
     LerConfiguracaoLocal(false, mensagem);
     EXPECT_EQ(mensagem, "O arquivo \".ini\" para conexão, citado a seguir, não existe : \n\r" + std::string(39, ' ') +
                             "\n\r\"/nao/existe.ini\"\n\r" + std::string(39, ' ') +
@@ -49,7 +50,8 @@ TEST_F(Configuracao, NaoInterativoDevolveOPrimeiroProblemaEPara)
 
 TEST_F(Configuracao, CaminhoEntreAspasComBrancosEChavesAusentes)
 {
-    pasta.Escrever("con exao.ini", "[CONEXAO]\r\nDATABASE = srv:/dados/x.fdb \r\nUSERNAME=\r\nPASSWORD_CRYPTO=QUJD\r\n");
+    pasta.Escrever("con exao.ini",
+                   "[CONEXAO]\r\nDATABASE = srv:/dados/x.fdb \r\nUSERNAME=\r\nPASSWORD_CRYPTO=QUJD\r\n");
     pasta.Escrever("Arquivo_Local.ini",
                    "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO =   \"" + pasta / "con exao.ini" + "\"  \r\n");
     std::string mensagem = "antiga";
@@ -83,4 +85,4 @@ TEST_F(Configuracao, SoArquivoRegularContaComoArquivoDeConexao)
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 class ServicosFalsos : public TServicosEstacaoSistema {
-public:
+  public:
     std::optional<std::string> nomeHost = "estacao01";
     std::map<std::string, std::vector<TEnderecoIPv4>> resolucao;
     std::map<TEnderecoIPv4, std::string> reverso;
@@ -52,18 +52,19 @@ std::string TabelaComRotaPadrao(const std::string& interface)
 {
     return "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
            "docker0\t000011AC\t00000000\t0001\t0\t0\t0\t0000FFFF\t0\t0\t0\n" +
-           interface + "\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+           interface +
+           "\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
            "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
 }
 
 class Identidade : public ::testing::Test {
-protected:
+  protected:
     Identidade() { DefinirServicosEstacao(&servicos); }
     ~Identidade() override { DefinirServicosEstacao(nullptr); }
     ServicosFalsos servicos;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Identidade, FormatosDoEnderecoIP)
 {
@@ -136,7 +137,8 @@ TEST_F(Identidade, EnderecoDaInterfaceDaRotaPadraoNaoOLoopbackDoNome)
 
 TEST(RotaPadrao, InterfaceDaTabelaDeRotas)
 {
-    const std::string cabecalho = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    const std::string cabecalho =
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
     struct Caso {
         std::string tabela;
         std::string interface;
@@ -178,9 +180,9 @@ TEST_F(Identidade, UsuarioLogadoNoBufferDe21Caracteres)
     } casos[] = {
         {{0, "joao"}, "joao"},
         {{0, std::string(20, 'u')}, std::string(20, 'u')},
-        {{0, std::string(21, 'u')}, "122"},  // does not fit with its terminator
+        {{0, std::string(21, 'u')}, "122"}, // does not fit with its terminator
         {{0, std::string(40, 'u')}, "122"},
-        {{2, ""}, "2"},                      // no entry for this user: the system's code
+        {{2, ""}, "2"}, // no entry for this user: the system's code
     };
     for (const Caso& c : casos) {
         servicos.usuario = c.usuario;
@@ -195,8 +197,8 @@ TEST_F(Identidade, NomeComputadorDe15Caracteres)
         std::string esperado;
     } casos[] = {
         {std::string(15, 'E'), std::string(15, 'E')},
-        {"estacao-da-secretaria-de-obras", "estacao-da-secr"},  // the NetBIOS name: cut to 15
-        {"pc01.prefeitura.local", "pc01"},                       // the host's own label
+        {"estacao-da-secretaria-de-obras", "estacao-da-secr"}, // the NetBIOS name: cut to 15
+        {"pc01.prefeitura.local", "pc01"},                     // the host's own label
         {"secretaria-fazenda.prefeitura.local", "secretaria-faze"},
         {std::nullopt, ""},
     };
@@ -211,14 +213,13 @@ TEST_F(Identidade, SerialVolumeDoSistemaDeArquivosDoCaminho)
     servicos.seriais["/"] = 0x001A2B3C;
     servicos.seriais["/opt/suite/"] = 0xDEADBEEF;
     EXPECT_EQ(SerialVolume("/opt/suite/"), "DEADBEEF");
-    EXPECT_EQ(SerialVolume("C"), "001A2B3C");  // drive C stands for the root file system
+    EXPECT_EQ(SerialVolume("C"), "001A2B3C"); // drive C stands for the root file system
     EXPECT_EQ(SerialVolume("c:"), "001A2B3C");
-    EXPECT_EQ(SerialVolume("D"), "");  // no other drive letter names a volume
+    EXPECT_EQ(SerialVolume("D"), ""); // no other drive letter names a volume
     EXPECT_EQ(SerialVolume("/media/leitor-vazio"), "");
     EXPECT_EQ(SerialVolume(""), "");
-    EXPECT_EQ(SerialVolume("/"), "001A2B3C");  // a one-character path is not a drive letter
-    EXPECT_EQ(servicos.seriaisPedidos,
-              (std::vector<std::string>{"/opt/suite/", "/", "/", "/media/leitor-vazio", "/"}));
+    EXPECT_EQ(SerialVolume("/"), "001A2B3C"); // a one-character path is not a drive letter
+    EXPECT_EQ(servicos.seriaisPedidos, (std::vector<std::string>{"/opt/suite/", "/", "/", "/media/leitor-vazio", "/"}));
 }
 
 TEST_F(Identidade, EnderecoMACDoPrimeiroAdaptadorComEndereco)
@@ -229,7 +230,7 @@ TEST_F(Identidade, EnderecoMACDoPrimeiroAdaptadorComEndereco)
         {"wlan0", {0xf0, 0xde, 0xf1, 0x01, 0x02, 0x03}},
     };
     EXPECT_EQ(EnderecoMAC(""), "00-1A-2B-3C-4D-5E");
-    EXPECT_EQ(EnderecoMAC("ESTACAO01"), "00-1A-2B-3C-4D-5E");  // this computer, by name in any case
+    EXPECT_EQ(EnderecoMAC("ESTACAO01"), "00-1A-2B-3C-4D-5E"); // this computer, by name in any case
     EXPECT_EQ(EnderecoMAC("outra-estacao"), "");              // another machine: no adapter answers here
 
     servicos.adaptadores.adaptadores = {{"lo", {}}, {"tun0", {}}};
