@@ -1,15 +1,14 @@
 #include "app/ComponentesAtivador.h"
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <cstring>
 
-#include "database/SQLConnection.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "framework/LibApl.h"
 #include "login/ufrmAtvPrincipal.h"
-#include "platform/AplicacaoQt.h"
+#include "platform/qt/AplicacaoQt.h"
+#include "platform/SinaisTermino.h"
 #include "security/uDmSeguranca.h"
 
 ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao)
@@ -34,6 +33,7 @@ PassosAtivador ComponentesAtivador::Passos()
 {
     PassosAtivador passos;
     passos.CriarConexao = [this] {
+        const AvisoEspera aviso(TEXTO_ESPERA_CONEXAO);
         m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao);
         DmConexao = m_dmConexao.get();
         return DmConexao->SqlCon.Connected();
@@ -54,6 +54,8 @@ PassosAtivador ComponentesAtivador::Passos()
 
 int ExecutarProgramaAtivador(int argc, char** argv)
 {
+    // Before any thread exists (the toolkit's, the database client's): the termination signals are ours.
+    PrepararSinaisTermino();
     TApplicationQt aplicacao(argc, argv);
     Application = &aplicacao;
 
@@ -63,28 +65,22 @@ int ExecutarProgramaAtivador(int argc, char** argv)
         InstalarMensagens(&mensagensQt);
     CursorQt cursor;
     InstalarCursor(&cursor);
-    // A termination signal, which the database client takes for itself, ends the program as closing the window
-    // does: the message loop returns and the shutdown steps run.
-    DefinirAoSinalDeTermino([] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [] {
-                if (Application)
-                    Application->Terminate();
-                QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
-    });
-
+    AvisoEsperaQt avisoEspera;
+    InstalarAvisoEspera(&avisoEspera);
     FimAtivador fim;
     {
         ComponentesAtivador componentes(aplicacao);
         fim = ExecutarAtivador(aplicacao, componentes.Passos());
     }
 
-    DefinirAoSinalDeTermino({});
+    InstalarAvisoEspera(nullptr);
     InstalarCursor(nullptr);
     InstalarMensagens(nullptr);
     Application = nullptr;
+    // A termination signal ends the program as closing the window does (the shutdown steps run), and the exit
+    // status says which signal it was, as the shell counts it.
+    if (const int sinal = SinalTerminoRecebido(); sinal != 0 && fim != FimAtivador::SegundaCopia &&
+                                                  fim != FimAtivador::Manutencao)
+        return 128 + sinal;
     return static_cast<int>(fim);
 }

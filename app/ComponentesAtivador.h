@@ -32,5 +32,8 @@ private:
     std::unique_ptr<TfrmAtvPrincipal> m_janela;
 };
 
+// What the start-up shows while it waits for the central database.
+inline constexpr const char* TEXTO_ESPERA_CONEXAO = "Conectando ao banco de dados central ...";
+
 // The program: the Qt application, its message boxes and cursor, the components and the start-up sequence.
 int ExecutarProgramaAtivador(int argc, char** argv);

@@ -728,6 +728,13 @@ void TSQLConnection::Open()
     dpb += static_cast<char>(isc_dpb_sql_dialect);
     dpb += static_cast<char>(1);
     dpb += static_cast<char>(DIALETO);
+    // A server that accepts and never answers is given up after a bounded time, with the client's message.
+    const std::string limite = Params.Valor("CONNECT_TIMEOUT");
+    const int segundos = limite.empty() ? TEMPO_LIMITE_CONEXAO_PADRAO : std::max(1, std::atoi(limite.c_str()));
+    dpb += static_cast<char>(isc_dpb_connect_timeout);
+    dpb += static_cast<char>(4);
+    for (int i = 0; i < 4; ++i)
+        dpb += static_cast<char>((segundos >> (8 * i)) & 0xFF);
     ISC_STATUS_ARRAY status;
     isc_db_handle banco = 0;
     isc_attach_database(status, 0, caminho.c_str(), &banco, static_cast<short>(dpb.size()), dpb.data());
@@ -774,35 +781,5 @@ std::int64_t TSQLConnection::Executar(const std::string& sql, const TParams& par
     return m_impl->Rodar(*this, sql, params, [](Instrucao& instrucao) {
         instrucao.Executar();
         return instrucao.LinhasAlteradas();
-    });
-}
-
-namespace {
-
-std::mutex g_mutexSinal;
-std::function<void()> g_aoSinalDeTermino;
-
-int AposDesligarPorSinal(const int motivo, const int, void*)
-{
-    if (motivo == fb_shutrsn_signal) {
-        std::lock_guard<std::mutex> trava(g_mutexSinal);
-        if (g_aoSinalDeTermino)
-            g_aoSinalDeTermino();
-    }
-    return 0;
-}
-
-}  // namespace
-
-void DefinirAoSinalDeTermino(std::function<void()> acao)
-{
-    static std::once_flag registrado;
-    {
-        std::lock_guard<std::mutex> trava(g_mutexSinal);
-        g_aoSinalDeTermino = std::move(acao);
-    }
-    std::call_once(registrado, [] {
-        ISC_STATUS_ARRAY status;
-        fb_shutdown_callback(status, AposDesligarPorSinal, fb_shut_finish, nullptr);
     });
 }

@@ -28,6 +28,9 @@ class TParametrosConexao {
     std::vector<std::pair<std::string, std::string>> m_itens;
 };
 
+// Seconds a connection waits for a server that does not answer before it fails.
+inline constexpr int TEMPO_LIMITE_CONEXAO_PADRAO = 20;
+
 class TSQLConnection : public TConexaoSQL {
   public:
     TSQLConnection();
@@ -36,7 +39,8 @@ class TSQLConnection : public TConexaoSQL {
     TSQLConnection& operator=(const TSQLConnection&) = delete;
 
     // DATABASE: a file path (embedded engine), "host:path" or "host/port:path" (server);
-    // USER_NAME and PASSWORD: the credentials. Other names are kept and have no effect: dialect,
+    // USER_NAME and PASSWORD: the credentials; CONNECT_TIMEOUT: seconds to wait for the server's first answer
+    // (TEMPO_LIMITE_CONEXAO_PADRAO when absent). Other names are kept and have no effect: dialect,
     // character set and transaction settings are fixed for the whole suite.
     TParametrosConexao Params;
     std::string DriverName = "Interbase";
@@ -63,8 +67,3 @@ class TSQLConnection : public TConexaoSQL {
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
-
-// Once loaded, the database client library takes the termination signals (SIGINT, SIGTERM) for itself: it
-// closes its connections and the process goes on. `acao` is called (from the library's own thread) after such
-// a shutdown, so the program can end in an orderly way. An empty function stops listening.
-void DefinirAoSinalDeTermino(std::function<void()> acao);

@@ -7,7 +7,7 @@
 
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "workstation/Lib_Criptografia.h"
 
 TDmConexao* DmConexao = nullptr;

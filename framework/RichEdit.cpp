@@ -14,7 +14,7 @@
 
 #include "framework/RegrasFramework.h"
 #include "platform/Aplicacao.h"
-#include "platform/Cp1252.h"
+#include "platform/qt/Cp1252.h"
 #include "platform/Excecoes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "platform/Cp1252.h"
+#include "platform/qt/Cp1252.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "security/uDmSeguranca.h"
-#include "startup/InstanciaUnica.h"
-#include "startup/Lib_Variaveis.h"
+#include "platform/InstanciaUnica.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "workstation/Lib_Geral.h"
 #include "workstation/Lib_MAC.h"
 

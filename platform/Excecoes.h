@@ -23,7 +23,8 @@ public:
 };
 
 // The silent abort: ends the current user action without a message, after an operation has shown its own.
+// Its text is the platform's own, in English, and is seen only where the abort escapes the start-up.
 class EAbort : public std::exception {
 public:
-    const char* what() const noexcept override { return "Operação abortada"; }
+    const char* what() const noexcept override { return "Operation aborted"; }
 };

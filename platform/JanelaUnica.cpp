@@ -10,14 +10,13 @@
 
 namespace {
 
-// Binds a socket to the class's abstract name; -1 when the name is taken (or the socket cannot be made).
-int Vincular(const std::string& classe, bool& ocupado)
+// Connections a window leaves waiting in its queue; a probe that finds the queue full has found the window too.
+constexpr int FILA_SONDAGENS = 4;
+
+// The abstract-namespace address of a class's window.
+socklen_t EnderecoDaClasse(const std::string& classe, sockaddr_un& endereco)
 {
-    ocupado = false;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_un endereco{};
+    endereco = sockaddr_un{};
     endereco.sun_family = AF_UNIX;
     // Windows are found within one user's desktop session; ATIVADOR_SESSAO names another session (tests run
     // side by side, each in a session of its own).
@@ -25,31 +24,43 @@ int Vincular(const std::string& classe, bool& ocupado)
     std::string nome = "ativador.janela." + std::to_string(getuid()) + "." + (sessao ? sessao : "") + "." + classe;
     if (nome.size() > sizeof endereco.sun_path - 1)
         nome.resize(sizeof endereco.sun_path - 1);
-    std::memcpy(endereco.sun_path + 1, nome.data(), nome.size());  // sun_path[0] = 0: abstract namespace
-    socklen_t tamanho = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + nome.size());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0) {
-        ocupado = errno == EADDRINUSE;
-        close(fd);
-        return -1;
-    }
-    return fd;
+    std::memcpy(endereco.sun_path + 1, nome.data(), nome.size()); // sun_path[0] = 0: abstract namespace
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + nome.size());
 }
 
-}  // namespace
+} // namespace
 
+// The probe only connects: it never takes the name, so it can neither hide a window being registered nor make
+// another probe see a window that does not exist.
 bool ExisteJanelaDaClasse(const std::string& classe)
 {
-    bool ocupado = false;
-    int fd = Vincular(classe, ocupado);
-    if (fd >= 0)
-        close(fd);
-    return ocupado;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un endereco;
+    const socklen_t tamanho = EnderecoDaClasse(classe, endereco);
+    int resultado;
+    do {
+        resultado = connect(fd, reinterpret_cast<const sockaddr*>(&endereco), tamanho);
+    } while (resultado != 0 && errno == EINTR);
+    // Connected, or the window's queue is full: a window listens on the name.
+    const bool existe = resultado == 0 || errno == EAGAIN || errno == EINPROGRESS;
+    close(fd);
+    return existe;
 }
 
 RegistroClasseJanela::RegistroClasseJanela(const std::string& classe)
 {
-    bool ocupado = false;
-    m_fd = Vincular(classe, ocupado);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    sockaddr_un endereco;
+    const socklen_t tamanho = EnderecoDaClasse(classe, endereco);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&endereco), tamanho) != 0 || listen(fd, FILA_SONDAGENS) != 0) {
+        close(fd);
+        return;
+    }
+    m_fd = fd;
 }
 
 RegistroClasseJanela::~RegistroClasseJanela()

@@ -1,8 +1,9 @@
 #pragma once
 // Top-level windows findable by class name from another process of the same user, as the single-copy check
 // needs. A window registers its class while it exists; the registration is an abstract-namespace local socket
-// bound to a name made of the user id and the class name, so it disappears with the process that holds it
-// (a copy that crashed leaves nothing behind) and it never touches the file system. The environment variable
+// that listens on a name made of the user id and the class name, so it disappears with the process that holds it
+// (a copy that crashed leaves nothing behind) and it never touches the file system. A lookup connects to the
+// name and never takes it. The environment variable
 // ATIVADOR_SESSAO, when set, separates sessions of the same user (each test process runs in its own).
 #include <string>
 

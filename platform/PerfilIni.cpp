@@ -9,7 +9,10 @@
 
 namespace {
 
-bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool Branco(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Aparar(std::string_view s)
 {
@@ -27,28 +30,31 @@ std::string LerPerfilTexto(std::string_view conteudo, std::string_view secao, st
 {
     secao = Aparar(secao);
     chave = Aparar(chave);
-    enum { Antes, Dentro, Depois } estado = Antes;
+    bool dentro = false;
     std::size_t inicio = 0;
-    while (inicio <= conteudo.size() && estado != Depois) {
-        std::size_t fim = conteudo.find('\n', inicio);
+    while (inicio < conteudo.size()) {
+        // A line ends at a line feed or a carriage return, whichever comes first; a run of them ends one line.
+        std::size_t fim = conteudo.find_first_of("\r\n", inicio);
         if (fim == std::string_view::npos)
             fim = conteudo.size();
         std::string_view linha = Aparar(conteudo.substr(inicio, fim - inicio));
-        inicio = fim + 1;
+        inicio = conteudo.find_first_not_of("\r\n", fim);
+        if (inicio == std::string_view::npos)
+            inicio = conteudo.size();
         if (linha.empty() || linha.front() == ';')
             continue;
         if (linha.front() == '[') {
-            if (estado == Dentro) {
-                estado = Depois;  // the first section of that name was read: later duplicates are ignored
-                break;
+            // The name runs to the last closing bracket; a line without one opens no section and is read as
+            // a line of the section it stands in.
+            const std::size_t fecha = linha.rfind(']');
+            if (fecha != std::string_view::npos) {
+                if (dentro)
+                    break; // the first section of that name was read: later duplicates are ignored
+                dentro = IguaisSemCaixaAscii(Aparar(linha.substr(1, fecha - 1)), secao);
+                continue;
             }
-            std::size_t fecha = linha.find(']');
-            std::string_view nome = linha.substr(1, fecha == std::string_view::npos ? std::string_view::npos : fecha - 1);
-            if (IguaisSemCaixaAscii(Aparar(nome), secao))
-                estado = Dentro;
-            continue;
         }
-        if (estado != Dentro)
+        if (!dentro)
             continue;
         std::size_t igual = linha.find('=');
         if (igual == std::string_view::npos)
@@ -65,30 +71,38 @@ std::string LerPerfilTexto(std::string_view conteudo, std::string_view secao, st
     return padrao;
 }
 
+bool EhArquivoRegular(const std::string& caminho)
+{
+    struct stat info {};
+    return !caminho.empty() && stat(caminho.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string LerPerfilPrivado(const std::string& secao, const std::string& chave, const std::string& padrao,
                              const std::string& arquivo)
 {
     std::string conteudo;
     {
-        int fd = open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: a FIFO or a device named as the file is refused, not waited on nor read forever.
+        int fd = open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             return padrao;
         struct stat info {};
-        if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             close(fd);
             return padrao;
         }
-        char bloco[65536];
-        ssize_t n;
-        while ((n = read(fd, bloco, sizeof bloco)) != 0) {
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                break;  // what could not be read is not there, as for the system's functions
-            }
-            conteudo.append(bloco, static_cast<std::size_t>(n));
+        conteudo.resize(TAMANHO_MAXIMO_ARQUIVO_PERFIL);
+        std::size_t lidos = 0;
+        while (lidos < conteudo.size()) {
+            const ssize_t n = read(fd, conteudo.data() + lidos, conteudo.size() - lidos);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break; // what could not be read is not there, as for the system's functions
+            lidos += static_cast<std::size_t>(n);
         }
+        conteudo.resize(lidos);
         close(fd);
-    }  // the file is released before the value is looked for
+    } // the file is released before the value is looked for
     return LerPerfilTexto(conteudo, secao, chave, padrao);
 }

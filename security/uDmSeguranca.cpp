@@ -2,7 +2,7 @@
 
 #include "database/uDmConexao.h"
 #include "platform/Mensagens.h"
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "workstation/Lib_Geral.h"
 
 TDmSeguranca* DmSeguranca = nullptr;

@@ -2,16 +2,16 @@
 
 #include <unistd.h>
 
+#include "configuracao/ConfiguracaoLocal.h"
+#include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
 #include "platform/Aplicacao.h"
 #include "platform/Excecoes.h"
+#include "platform/InstanciaUnica.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/Processos.h"
 #include "platform/TextoSistema.h"
-#include "startup/ConfiguracaoLocal.h"
-#include "startup/InstanciaUnica.h"
-#include "startup/Lib_Variaveis.h"
-#include "startup/LogDepuracao.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void CriarJanelaPrincipal(const PassosAtivador& passos)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string ComandoRegistroControle()
 {
@@ -97,19 +97,22 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
             CriarJanelaPrincipal(passos);
         }
 
+        // A termination request made before the loop (a missing configuration file, no connection) ends the
+        // program without the user having used it: that end is not a normal one.
+        const bool terminadoAntes = aplicacao.Terminated();
         aplicacao.Run();
 
         if (ControleExe.NivelDepuracao != "0")
             Log::BlocoFechamento(Now());
 
         if (NivelDepuracaoAtivo == "0" || ControleExe.AtivadorTrivonex == "TRIVONEX")
-            unlink(CaminhoLog().c_str());  // a failed deletion is ignored
+            unlink(CaminhoLog().c_str()); // a failed deletion is ignored
 
-        return copiaUnica ? FimAtivador::Normal : FimAtivador::SegundaCopia;
+        if (!copiaUnica)
+            return FimAtivador::SegundaCopia;
+        return terminadoAntes ? FimAtivador::ErroInicial : FimAtivador::Normal;
     }
-    catch (const EAbort&) {
-        return FimAtivador::ErroInicial;
-    }
+    // The silent abort included: what escapes the sequence is shown here ("Operation aborted" for it).
     catch (const std::exception& erro) {
         MostrarMensagem("Erro ", erro.what(), TipoIcone::Erro);
         return FimAtivador::ErroInicial;

@@ -16,7 +16,7 @@ struct PassosAtivador {
 // How the program ended (its exit status).
 enum class FimAtivador : int {
     Normal = 0,         // the message loop returned
-    ErroInicial = 1,    // an error escaped a step: "Erro " box shown
+    ErroInicial = 1,    // an error escaped a step ("Erro " box shown), or a step asked to end before the loop
     SegundaCopia = 2,   // a copy was already running
     Manutencao = 3,     // the maintenance flag is set
 };

@@ -2,10 +2,10 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -157,7 +157,18 @@ std::string Trim(const std::string& texto)
 
 TEnderecoIPv4 EnderecoIPLocal()
 {
+    // The address other machines see: that of the interface of the default route, else the first address that
+    // is not a loopback one. The host's name often resolves to a loopback address (127.0.1.1 in /etc/hosts), so
+    // it is asked only when the interfaces give nothing.
     const auto& servicos = ServicosEstacao();
+    const std::vector<TEnderecoInterface> interfaces = servicos.EnderecosInterfaces();
+    const std::string rota = InterfaceRotaPadrao(servicos.TabelaRotas());
+    for (const TEnderecoInterface& e : interfaces)
+        if (!rota.empty() && e.interface == rota)
+            return e.endereco;
+    for (const TEnderecoInterface& e : interfaces)
+        if (!e.loopback && e.endereco[0] != 127)
+            return e.endereco;
     const std::optional<std::string> nome = servicos.NomeHost();
     if (!nome)
         return {};
@@ -231,11 +242,13 @@ std::string UsuarioLogado()
 
 std::string NomeComputador()
 {
-    constexpr std::size_t TAMANHO_BUFFER = 16; // 15 characters and the terminator
+    // The computer's name as the system gives it in a buffer of 16 characters: its NetBIOS name, the host name's
+    // first label cut to 15 characters.
+    constexpr std::size_t TAMANHO_NOME = 15;
     const std::optional<std::string> nome = ServicosEstacao().NomeHost();
-    if (!nome || nome->size() + 1 > TAMANHO_BUFFER)
+    if (!nome)
         return "";
-    return *nome;
+    return nome->substr(0, std::min(nome->find('.'), TAMANHO_NOME));
 }
 
 // ---- File versions and sizes ----
@@ -289,13 +302,17 @@ double TamanhoArquivo(const std::string& caminho, int potencia)
     // Exclusive use is an advisory whole-file lock here (flock): a process that holds such a lock on the file is
     // detected. One that merely has the file open, or holds only a byte-range (fcntl) lock, is not: this system
     // does not refuse a second opening of a file, so a copy still being written by another program goes unseen.
+    // A file system that cannot give the lock (a network one: EBADF on a file opened for reading, ENOLCK,
+    // EOPNOTSUPP) cannot tell either; the size is read all the same.
     const TDescritor d(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     int erro = 0;
+    int erroTrava = 0;
     if (d.fd() < 0)
         erro = errno;
-    else if (::flock(d.fd(), LOCK_EX | LOCK_NB) != 0)
-        erro = errno;
+    else if ((erroTrava = ServicosEstacao().TravarExclusivo(d.fd())) != 0 && erroTrava != EBADF &&
+             erroTrava != ENOLCK && erroTrava != EOPNOTSUPP)
+        erro = erroTrava;
     else if (::fstat(d.fd(), &st) != 0)
         erro = errno;
     else if (S_ISDIR(st.st_mode))

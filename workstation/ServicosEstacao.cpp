@@ -4,9 +4,11 @@
 #include <ifaddrs.h>
 #include <limits.h>
 #include <linux/if_packet.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -16,7 +18,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -157,6 +162,68 @@ TNomeUsuario TServicosEstacaoSistema::NomeUsuario() const
     else
         usuario.nome = achado->pw_name;
     return usuario;
+}
+
+std::vector<TEnderecoInterface> TServicosEstacaoSistema::EnderecosInterfaces() const
+{
+    std::vector<TEnderecoInterface> enderecos;
+    ifaddrs* todos = nullptr;
+    if (::getifaddrs(&todos) != 0)
+        return enderecos;
+    const std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)> dono(todos, &::freeifaddrs);
+    for (const ifaddrs* i = todos; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP))
+            continue;
+        sockaddr_in sa{};
+        std::memcpy(&sa, i->ifa_addr, sizeof sa);
+        TEnderecoInterface e;
+        e.interface = i->ifa_name ? i->ifa_name : "";
+        std::memcpy(e.endereco.data(), &sa.sin_addr, 4);
+        e.loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
+        enderecos.push_back(e);
+    }
+    return enderecos;
+}
+
+std::string TServicosEstacaoSistema::TabelaRotas() const
+{
+    std::ifstream entrada("/proc/net/route");
+    return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+}
+
+int TServicosEstacaoSistema::TravarExclusivo(int descritor) const
+{
+    return ::flock(descritor, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
+std::string InterfaceRotaPadrao(const std::string& tabela)
+{
+    constexpr unsigned long ROTA_ATIVA = 0x1; // RTF_UP
+    std::istringstream linhas(tabela);
+    std::string linha;
+    std::getline(linhas, linha); // the header
+    std::string escolhida;
+    unsigned long menorMetrica = 0;
+    while (std::getline(linhas, linha)) {
+        std::istringstream campos(linha);
+        std::string interface, destino, gateway, flags, refcnt, uso, metrica, mascara;
+        if (!(campos >> interface >> destino >> gateway >> flags >> refcnt >> uso >> metrica >> mascara))
+            continue;
+        try {
+            if (std::stoul(destino, nullptr, 16) != 0 || std::stoul(mascara, nullptr, 16) != 0 ||
+                !(std::stoul(flags, nullptr, 16) & ROTA_ATIVA))
+                continue;
+            const unsigned long m = std::stoul(metrica);
+            if (escolhida.empty() || m < menorMetrica) {
+                escolhida = interface;
+                menorMetrica = m;
+            }
+        }
+        catch (const std::exception&) {
+            continue; // a line that does not read as a route
+        }
+    }
+    return escolhida;
 }
 
 const TServicosEstacaoSistema& ServicosEstacao()

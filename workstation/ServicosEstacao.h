@@ -22,6 +22,13 @@ struct TListaAdaptadores {
     std::vector<TAdaptadorRede> adaptadores; // in the system's own order
 };
 
+// One IPv4 address of a network interface that is up.
+struct TEnderecoInterface {
+    std::string interface;
+    TEnderecoIPv4 endereco{};
+    bool loopback = false;
+};
+
 struct TNomeUsuario {
     int codigoErro = 0;
     std::string nome;
@@ -42,7 +49,17 @@ class TServicosEstacaoSistema {
     virtual std::optional<std::uint32_t> SerialSistemaArquivos(const std::string& caminho) const;
     // The name of the user this program runs as, or the system's error code.
     virtual TNomeUsuario NomeUsuario() const;
+    // The IPv4 addresses of the interfaces that are up, in the system's order.
+    virtual std::vector<TEnderecoInterface> EnderecosInterfaces() const;
+    // The kernel's IPv4 routing table, as /proc/net/route shows it; empty when it cannot be read.
+    virtual std::string TabelaRotas() const;
+    // Takes an exclusive lock of the whole open file without waiting; 0 or the system's error code.
+    virtual int TravarExclusivo(int descritor) const;
 };
+
+// The interface of the default route (destination and mask 0.0.0.0, route up) with the lowest metric, from a
+// routing table in the form of /proc/net/route; empty when there is none.
+std::string InterfaceRotaPadrao(const std::string& tabela);
 
 // The services in use (the system's unless replaced).
 const TServicosEstacaoSistema& ServicosEstacao();

@@ -213,18 +213,22 @@ class ImagemPE {
         m_baseRecursos = *base;
         m_tamRecursos = std::min(tamRecursos, DadosNaSecao(rvaRecursos));
 
-        // Type 16 (version), then the first name and the first language.
+        // Type 16 (version), then id 1 (the system's version functions look for no other: a version resource
+        // under another id or under a name is not the file's version), then the first language.
         std::uint32_t deslocamento = 0;
         TErroVersao erro = EntradaDoTipo(0, 16, deslocamento);
         if (erro != TErroVersao::Nenhum)
             return Falha(erro);
-        for (int nivel = 2; nivel <= 3; ++nivel) {
-            if (!(deslocamento & 0x80000000u))
-                return Falha(TErroVersao::Corrompido);
-            erro = PrimeiraEntrada(deslocamento & 0x7FFFFFFFu, deslocamento);
-            if (erro != TErroVersao::Nenhum)
-                return Falha(erro);
-        }
+        if (!(deslocamento & 0x80000000u))
+            return Falha(TErroVersao::Corrompido);
+        erro = EntradaDoTipo(deslocamento & 0x7FFFFFFFu, ID_RECURSO_VERSAO, deslocamento);
+        if (erro != TErroVersao::Nenhum)
+            return Falha(erro);
+        if (!(deslocamento & 0x80000000u))
+            return Falha(TErroVersao::Corrompido);
+        erro = PrimeiraEntrada(deslocamento & 0x7FFFFFFFu, deslocamento);
+        if (erro != TErroVersao::Nenhum)
+            return Falha(erro);
         if (deslocamento & 0x80000000u)
             return Falha(TErroVersao::Corrompido);
 

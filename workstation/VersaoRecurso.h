@@ -1,7 +1,8 @@
 #pragma once
 // Reader of the fixed file information of an executable file, without the Windows version functions:
-// - a Windows PE file (PE32 or PE32+): the version resource (type 16) of the resource directory, first name and
-//   first language, whose value is the fixed file information;
+// - a Windows PE file (PE32 or PE32+): the version resource (type 16) with id 1 of the resource directory, first
+//   language, whose value is the fixed file information (as for the system's functions, a version resource
+//   under another id or under a name does not count);
 // - an ELF file: the version note that our own executables carry (see NotaVersao.cpp), with the same fields.
 // Every offset read from the file is checked against the file's size before it is used; a damaged or hostile file
 // gives an error, never a read outside the file.
@@ -43,6 +44,8 @@ TResultadoVersao LerVersaoRecurso(std::span<const unsigned char> arquivo);
 // From a file on disk; reads only the headers and directories it needs.
 TResultadoVersao LerVersaoRecursoArquivo(const std::string& caminho);
 
+// The id under which the version resource is looked for.
+inline constexpr std::uint32_t ID_RECURSO_VERSAO = 1;
 // Signature that opens a fixed file information block.
 inline constexpr std::uint32_t ASSINATURA_VERSAO_FIXA = 0xFEEF04BD;
 // Name and type of the ELF note that holds it in our own executables.

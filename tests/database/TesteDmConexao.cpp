@@ -8,7 +8,7 @@
 
 #include "database/uDmConexao.h"
 #include "platform/MensagensGravadas.h"
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "support/BancoTeste.h"
 #include "support/CifraTeste.h"
 #include "support/ServidorFirebird.h"

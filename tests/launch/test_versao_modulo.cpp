@@ -9,7 +9,7 @@
 #include "datamodules/uDmSelGeral.h"
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
 

@@ -29,7 +29,7 @@
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "login/ufrmAtvPrincipal.h"
-#include "platform/AplicacaoQt.h"
+#include "platform/qt/AplicacaoQt.h"
 #include "platform/PastaPrograma.h"
 #include "security/uDmSeguranca.h"
 #include "startup/Ativador.h"

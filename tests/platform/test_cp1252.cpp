@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
+#include "platform/qt/Cp1252.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
 #include "security/uDmSeguranca.h"
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "support/BancoTeste.h"
 #include "support/ModulosDados.h"
 #include "workstation/ServicosEstacao.h"
@@ -18,8 +18,8 @@ namespace {
 // A workstation whose name resolves to 10.0.0.5.
 class EstacaoDezZeroZeroCinco : public TServicosEstacaoSistema {
 public:
-    std::optional<std::string> NomeHost() const override { return "estacao"; }
-    std::vector<TEnderecoIPv4> ResolverNome(const std::string&) const override { return {{10, 0, 0, 5}}; }
+    std::vector<TEnderecoInterface> EnderecosInterfaces() const override { return {{"eth0", {10, 0, 0, 5}, false}}; }
+    std::string TabelaRotas() const override { return ""; }
 };
 
 class Seguranca : public ::testing::Test {

@@ -1,8 +1,12 @@
 // The real program, started as a person or a script would start it, in a program folder of its own.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <filesystem>
+#include <netinet/in.h>
 #include <regex>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "comum/PastaTemporaria.h"
 #include "comum/Processo.h"
@@ -12,7 +16,7 @@ namespace {
 const std::string CRLF = "\r\n";
 
 class Binario : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         std::filesystem::copy_file(ATIVADOR_EXE, pasta / "Ativador");
@@ -27,7 +31,8 @@ protected:
     }
     void Configurar(const std::string& local, const std::string& conexao)
     {
-        pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO=" + pasta / "conexao.ini" + CRLF + local);
+        pasta.Escrever("Arquivo_Local.ini",
+                       "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO=" + pasta / "conexao.ini" + CRLF + local);
         pasta.Escrever("conexao.ini", conexao);
     }
     PastaTemporaria pasta;
@@ -36,14 +41,15 @@ protected:
 TEST_F(Binario, SemArquivoLocalMostraAsDuasCaixasNaSaidaDeErros)
 {
     ResultadoProcesso r = Executar();
-    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.codigo, 1) << "the program could not start: not a normal end";
     const std::string l39(39, ' '), l46(46, ' ');
-    EXPECT_EQ(r.erros, "[caixa] Erro  :  \nO arquivo \".ini\" local, citado a seguir, não existe : \n\r" + l39 + "\n\r\"" +
-                           pasta.Caminho() + "Arquivo_Local.ini\"\n\r" + l39 +
+    EXPECT_EQ(r.erros, "[caixa] Erro  :  \nO arquivo \".ini\" local, citado a seguir, não existe : \n\r" + l39 +
+                           "\n\r\"" + pasta.Caminho() + "Arquivo_Local.ini\"\n\r" + l39 +
                            "\n\rNão é possível executar o \"Módulo\" !!! \n[fim da caixa]\n"
                            "[caixa] Erro  :  \nO arquivo \".ini\" para conexão, citado a seguir, não existe : \n\r" +
                            l46 + "\n\r\"\"\n\r" + l46 + "\n\rNão é possível executar o \"Módulo\" !!!" +
-                           std::string(8, ' ') + "\n[fim da caixa]\n"
+                           std::string(8, ' ') +
+                           "\n[fim da caixa]\n"
                            // the connection is still tried with the defaults, and its failure shown once
                            "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
                            "\r-> I/O error during \"open\" operation for file \"<CAMINHO NAO ESPECIFICADO>\"\n"
@@ -75,15 +81,19 @@ TEST_F(Binario, SegundaCopiaComOutroProcessoSegurandoAJanela)
     EXPECT_EQ(r.erros, "[caixa] Programa Aberto\nEste programa já está aberto; não é possível abrir uma nova cópia "
                        "...\n[fim da caixa]\n");
     const std::string log = pasta.Ler("Ativador.log");
-    EXPECT_EQ(log.substr(0, 83), std::string("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -") + CRLF);
+    EXPECT_EQ(log.substr(0, 83),
+              std::string("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -") + CRLF);
     // The three closing lines only.
-    EXPECT_TRUE(std::regex_match(log.substr(83), std::regex("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "
-                                                            "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\.\\.\\.\r\n={81}\r\n")))
+    EXPECT_TRUE(std::regex_match(log.substr(83),
+                                 std::regex("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "
+                                            "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\.\\.\\.\r\n={81}\r\n")))
         << log;
 
     outraCopia.Matar();
     r = Executar();
-    EXPECT_EQ(r.codigo, 0) << "a copy that ended leaves nothing behind";
+    // A copy that ended leaves nothing behind: this one goes on (and stops at the missing database).
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros.find("Programa Aberto"), std::string::npos) << r.erros;
 }
 
 TEST_F(Binario, PastaDoLogIlegivelTerminaComErro)
@@ -96,4 +106,27 @@ TEST_F(Binario, PastaDoLogIlegivelTerminaComErro)
                            "Ativador.log\": Is a directory\n[fim da caixa]\n");
 }
 
-}  // namespace
+TEST_F(Binario, ServidorDeBancoQueNaoRespondeDesisteComAMensagem)
+{
+    // A server that accepts connections (the system completes them) and never answers. Before, the program
+    // waited three minutes for it with nothing on screen.
+    const int servidor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(servidor, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    ASSERT_EQ(bind(servidor, reinterpret_cast<sockaddr*>(&endereco), tamanho), 0);
+    ASSERT_EQ(listen(servidor, 16), 0);
+    ASSERT_EQ(getsockname(servidor, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+    const std::string porta = std::to_string(ntohs(endereco.sin_port));
+    Configurar("[NIVEL_DEPURACAO]\r\nVALOR=0\r\n",
+               "[CONEXAO]\r\nDATABASE=127.0.0.1/" + porta + ":/dados/central.fdb\r\nUSERNAME=u\r\nPASSWORD=p\r\n");
+    ResultadoProcesso r = Executar();
+    close(servidor);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros, "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
+                       "\r-> connection rejected by remote interface\n[fim da caixa]\n");
+}
+
+} // namespace

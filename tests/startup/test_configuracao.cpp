@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "comum/PastaTemporaria.h"
+#include "configuracao/ConfiguracaoLocal.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "platform/MensagensGravadas.h"
 #include "platform/PastaPrograma.h"
-#include "startup/ConfiguracaoLocal.h"
-#include "startup/Lib_Variaveis.h"
+
+#include <sys/stat.h>
 
 namespace {
 
 class Configuracao : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         LimparVariaveis();
@@ -35,7 +37,8 @@ TEST_F(Configuracao, NaoInterativoDevolveOPrimeiroProblemaEPara)
     EXPECT_EQ(ControleExe.NivelDepuracao, "intocado");
     EXPECT_TRUE(caixas.caixas.empty());
 
-    pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=/nao/existe.ini\n[NIVEL_DEPURACAO]\nVALOR=2\n");
+    pasta.Escrever("Arquivo_Local.ini",
+                   "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=/nao/existe.ini\n[NIVEL_DEPURACAO]\nVALOR=2\n");
     LerConfiguracaoLocal(false, mensagem);
     EXPECT_EQ(mensagem, "O arquivo \".ini\" para conexão, citado a seguir, não existe : \n\r" + std::string(39, ' ') +
                             "\n\r\"/nao/existe.ini\"\n\r" + std::string(39, ' ') +
@@ -47,7 +50,8 @@ TEST_F(Configuracao, NaoInterativoDevolveOPrimeiroProblemaEPara)
 
 TEST_F(Configuracao, CaminhoEntreAspasComBrancosEChavesAusentes)
 {
-    pasta.Escrever("con exao.ini", "[CONEXAO]\r\nDATABASE = srv:/dados/x.fdb \r\nUSERNAME=\r\nPASSWORD_CRYPTO=QUJD\r\n");
+    pasta.Escrever("con exao.ini",
+                   "[CONEXAO]\r\nDATABASE = srv:/dados/x.fdb \r\nUSERNAME=\r\nPASSWORD_CRYPTO=QUJD\r\n");
     pasta.Escrever("Arquivo_Local.ini",
                    "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO =   \"" + pasta / "con exao.ini" + "\"  \r\n");
     std::string mensagem = "antiga";
@@ -65,14 +69,20 @@ TEST_F(Configuracao, CaminhoEntreAspasComBrancosEChavesAusentes)
     EXPECT_EQ(ControleExe.AtivadorTrivonex, "<PARÂMETRO NÃO ESPECIFICADO>");
 }
 
-TEST_F(Configuracao, PastaNoLugarDoArquivoDeConexaoContaComoAusente)
+TEST_F(Configuracao, SoArquivoRegularContaComoArquivoDeConexao)
 {
-    pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=" + pasta.Caminho() + "\n");
-    std::string mensagem;
-    LerConfiguracaoLocal(true, mensagem);
-    ASSERT_EQ(caixas.caixas.size(), 1u);
-    EXPECT_NE(caixas.caixas[0].texto.find("\"" + pasta.Caminho() + "\""), std::string::npos);
-    EXPECT_EQ(DadosConexao.BancoDados, "<CAMINHO NAO ESPECIFICADO>");
+    // A folder, a FIFO nobody writes to (the open used to wait for ever) and a device without end.
+    ASSERT_EQ(mkfifo((pasta / "fifo.ini").c_str(), 0600), 0);
+    for (const std::string& caminho : {pasta.Caminho(), pasta / "fifo.ini", std::string("/dev/zero")}) {
+        LimparVariaveis();
+        caixas.caixas.clear();
+        pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=" + caminho + "\n");
+        std::string mensagem;
+        LerConfiguracaoLocal(true, mensagem);
+        ASSERT_EQ(caixas.caixas.size(), 1u) << caminho;
+        EXPECT_EQ(caixas.caixas[0].texto, MensagemArquivoConexaoAusente(caminho, true));
+        EXPECT_EQ(DadosConexao.BancoDados, "<CAMINHO NAO ESPECIFICADO>");
+    }
 }
 
-}  // namespace
+} // namespace

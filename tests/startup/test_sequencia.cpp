@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "comum/PastaTemporaria.h"
+#include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
 #include "platform/Aplicacao.h"
 #include "platform/Excecoes.h"
 #include "platform/JanelaUnica.h"
@@ -9,8 +11,6 @@
 #include "platform/PastaPrograma.h"
 #include "platform/Processos.h"
 #include "startup/Ativador.h"
-#include "startup/Lib_Variaveis.h"
-#include "startup/LogDepuracao.h"
 
 namespace {
 
@@ -19,17 +19,17 @@ const std::string DUPLA(81, '=');
 const std::string TRACEJADA = "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -";
 
 class AplicacaoTeste : public TApplication {
-public:
+  public:
     bool janela = false;
     int lacos = 0;
     bool TemJanelaPrincipal() const override { return janela; }
 
-protected:
+  protected:
     void ExecutarLaco() override { ++lacos; }
 };
 
 class Sequencia : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         LimparVariaveis();
@@ -58,10 +58,10 @@ protected:
     // Writes the local file (with the given extra lines) and the connection file.
     void Configurar(const std::string& nivel, const std::string& conexaoExtra)
     {
-        pasta.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO=" + pasta / "conexao.ini" +
-                                                "\r\n" + nivel);
-        pasta.Escrever("conexao.ini", "[CONEXAO]\r\nDATABASE=/dados/banco.fdb\r\nUSERNAME=usr\r\nPASSWORD=pwd\r\n" +
-                                          conexaoExtra);
+        pasta.Escrever("Arquivo_Local.ini",
+                       "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO=" + pasta / "conexao.ini" + "\r\n" + nivel);
+        pasta.Escrever("conexao.ini",
+                       "[CONEXAO]\r\nDATABASE=/dados/banco.fdb\r\nUSERNAME=usr\r\nPASSWORD=pwd\r\n" + conexaoExtra);
     }
 
     FimAtivador Executar() { return ExecutarAtivador(app, passos); }
@@ -69,8 +69,9 @@ protected:
 
     std::string Abertura(const std::string& nivel) const
     {
-        return " " + CRLF + DUPLA + CRLF + "- 16/12/2026 08:30:05 - \"LOG\" do \"ATIVADOR\" : \"NÍVEL DE DEPURAÇÃO\" = \"" +
-               nivel + "\" ..." + CRLF + TRACEJADA + CRLF;
+        return " " + CRLF + DUPLA + CRLF +
+               "- 16/12/2026 08:30:05 - \"LOG\" do \"ATIVADOR\" : \"NÍVEL DE DEPURAÇÃO\" = \"" + nivel + "\" ..." +
+               CRLF + TRACEJADA + CRLF;
     }
     std::string Fechamento() const
     {
@@ -94,7 +95,7 @@ TEST_F(Sequencia, FimNormalComLogNivel1)
     EXPECT_EQ(app.lacos, 1);
     EXPECT_EQ(app.Title(), "Ativador");
     EXPECT_TRUE(caixas.caixas.empty());
-    EXPECT_EQ(Log(), Abertura("1") + Fechamento());  // the update left no effective level: the log stays
+    EXPECT_EQ(Log(), Abertura("1") + Fechamento()); // the update left no effective level: the log stays
     EXPECT_EQ(DadosConexao.BancoDados, "/dados/banco.fdb");
     EXPECT_EQ(DadosConexao.ArquivoConexao, pasta / "conexao.ini");
 }
@@ -111,11 +112,11 @@ TEST_F(Sequencia, NiveisDaConfiguracao)
 {
     struct Caso {
         std::string linhas;
-        std::string nivelNoLog;  // empty: no log at all
+        std::string nivelNoLog; // empty: no log at all
     } casos[] = {
         {"[NIVEL_DEPURACAO]\r\nVALOR=0\r\n", ""},
         {"", "<PARÂMETRO NÃO ESPECIFICADO>"},
-        {"[NIVEL_DEPURACAO]\r\nVALOR=\r\n", "-"},  // present and empty: written, with an empty level
+        {"[NIVEL_DEPURACAO]\r\nVALOR=\r\n", "-"}, // present and empty: written, with an empty level
         {"[nivel_depuracao]\r\nvalor = \"2\" \r\n", "2"},
     };
     for (const Caso& c : casos) {
@@ -141,7 +142,8 @@ TEST_F(Sequencia, ParadaDeManutencao)
         app = AplicacaoTeste();
         caixas.caixas.clear();
         feitos.clear();
-        Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", c.valor == "-" ? "" : "[ATUALIZANDO]\r\nVALOR=" + c.valor + "\r\n");
+        Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n",
+                   c.valor == "-" ? "" : "[ATUALIZANDO]\r\nVALOR=" + c.valor + "\r\n");
         const FimAtivador fim = Executar();
         if (c.para) {
             EXPECT_EQ(fim, FimAtivador::Manutencao) << c.valor;
@@ -183,7 +185,7 @@ TEST_F(Sequencia, SemConexaoOsPassosSeguemEOLacoNaoRoda)
 {
     Configurar("[NIVEL_DEPURACAO]\r\nVALOR=0\r\n", "");
     conecta = false;
-    EXPECT_EQ(Executar(), FimAtivador::Normal);
+    EXPECT_EQ(Executar(), FimAtivador::ErroInicial) << "an end the user did not choose is not a normal one";
     EXPECT_EQ(feitos, "atualizar;conexao;modulos;janela;");
     EXPECT_TRUE(app.Terminated());
     EXPECT_EQ(app.lacos, 0);
@@ -191,7 +193,7 @@ TEST_F(Sequencia, SemConexaoOsPassosSeguemEOLacoNaoRoda)
 
 TEST_F(Sequencia, SemArquivoLocalDuasMensagensEPadroes)
 {
-    EXPECT_EQ(Executar(), FimAtivador::Normal);
+    EXPECT_EQ(Executar(), FimAtivador::ErroInicial);
     const std::string linha39(39, ' '), linha46(46, ' ');
     ASSERT_EQ(caixas.caixas.size(), 2u);
     EXPECT_EQ(caixas.caixas[0].titulo, "Erro  :  ");
@@ -263,8 +265,8 @@ TEST_F(Sequencia, FalhaAoCriarAJanelaTerminaComAMensagemEnvolvida)
         int registros;
     } casos[] = {
         {"Access violation", 0},
-        {"CLASSE NÃO REGISTRADA", 0},  // only A to Z are lower-cased: the marker is not found
-        {"Classe não registrada", TENTATIVAS_REGISTRO_CONTROLE},  // retries used up
+        {"CLASSE NÃO REGISTRADA", 0},                            // only A to Z are lower-cased: the marker is not found
+        {"Classe não registrada", TENTATIVAS_REGISTRO_CONTROLE}, // retries used up
     };
     for (const Caso& c : casos) {
         std::remove((pasta / "Ativador.log").c_str());
@@ -288,6 +290,35 @@ TEST_F(Sequencia, FalhaAoCriarAJanelaTerminaComAMensagemEnvolvida)
     }
 }
 
+TEST_F(Sequencia, AbortoQueEscapaDeUmPassoAparece)
+{
+    // The component update ends in a silent abort after its own message; the start-up shows the abort itself.
+    struct Caso {
+        const char* passo;
+        std::function<void()> PassosAtivador::*membro;
+    } casos[] = {
+        {"atualizar", &PassosAtivador::AtualizarDLLs},
+        {"modulos", &PassosAtivador::CriarModulosDados},
+        {"janela", &PassosAtivador::CriarJanelaPrincipal},
+    };
+    for (const Caso& c : casos) {
+        std::remove((pasta / "Ativador.log").c_str());
+        LimparVariaveis();
+        app = AplicacaoTeste();
+        caixas.caixas.clear();
+        Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "");
+        PassosAtivador comAborto = passos;
+        comAborto.*c.membro = [] { throw EAbort(); };
+        EXPECT_EQ(ExecutarAtivador(app, comAborto), FimAtivador::ErroInicial) << c.passo;
+        ASSERT_EQ(caixas.caixas.size(), 1u) << c.passo;
+        EXPECT_EQ(caixas.caixas[0].titulo, "Erro ");
+        EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Erro);
+        EXPECT_EQ(caixas.caixas[0].texto, "Operation aborted");
+        EXPECT_EQ(Log(), Abertura("1")) << c.passo;
+        EXPECT_EQ(app.lacos, 0);
+    }
+}
+
 TEST_F(Sequencia, ErroDeUmPassoTerminaSemFechamento)
 {
     Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "");
@@ -303,13 +334,51 @@ TEST_F(Sequencia, ErroDeUmPassoTerminaSemFechamento)
 TEST_F(Sequencia, LogQueNaoPodeSerGravadoTerminaComOErroDeES)
 {
     Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "");
-    std::filesystem::create_directory(pasta / "Ativador.log");  // stands where the file should be
+    std::filesystem::create_directory(pasta / "Ativador.log"); // stands where the file should be
     EXPECT_EQ(Executar(), FimAtivador::ErroInicial);
     ASSERT_EQ(caixas.caixas.size(), 1u);
     EXPECT_EQ(caixas.caixas[0].titulo, "Erro ");
     EXPECT_EQ(caixas.caixas[0].texto,
               "Erro de entrada/saída 21 no arquivo \"" + pasta.Caminho() + "Ativador.log\": Is a directory");
     EXPECT_EQ(feitos, "");
+}
+
+TEST_F(Sequencia, LogSemPermissaoDeEscritaESomenteLeitura)
+{
+    // Whoever runs the program (the super-user too): a log without any write permission is not appended to.
+    struct Caso {
+        std::filesystem::perms modo;
+        bool recusado;
+    } casos[] = {
+        {std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+         true},
+        {std::filesystem::perms::none, true},
+        {std::filesystem::perms::owner_read | std::filesystem::perms::group_write, false},
+    };
+    for (const Caso& c : casos) {
+        LimparVariaveis();
+        app = AplicacaoTeste();
+        caixas.caixas.clear();
+        feitos.clear();
+        Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "");
+        std::filesystem::remove(pasta / "Ativador.log");
+        pasta.Escrever("Ativador.log", "anterior\r\n");
+        std::filesystem::permissions(pasta / "Ativador.log", c.modo);
+        const FimAtivador fim = Executar();
+        std::filesystem::permissions(pasta / "Ativador.log", std::filesystem::perms::owner_all);
+        if (!c.recusado) {
+            EXPECT_EQ(fim, FimAtivador::Normal);
+            EXPECT_EQ(Log().substr(0, 10), "anterior\r\n");
+            continue;
+        }
+        EXPECT_EQ(fim, FimAtivador::ErroInicial);
+        ASSERT_EQ(caixas.caixas.size(), 1u);
+        EXPECT_EQ(caixas.caixas[0].titulo, "Erro ");
+        EXPECT_EQ(caixas.caixas[0].texto,
+                  "Erro de entrada/saída 13 no arquivo \"" + pasta.Caminho() + "Ativador.log\": Permission denied");
+        EXPECT_EQ(Log(), "anterior\r\n");
+        EXPECT_EQ(feitos, "");
+    }
 }
 
 TEST(NivelLog, PeloMenos2ComparaPorCodigo)
@@ -320,7 +389,7 @@ TEST(NivelLog, PeloMenos2ComparaPorCodigo)
     EXPECT_FALSE(Log::NivelPeloMenos2("1"));
     EXPECT_FALSE(Log::NivelPeloMenos2("10"));
     EXPECT_FALSE(Log::NivelPeloMenos2(""));
-    EXPECT_TRUE(Log::NivelPeloMenos2("\xC9"));  // a byte above 127 sorts after "2"
+    EXPECT_TRUE(Log::NivelPeloMenos2("\xC9")); // a byte above 127 sorts after "2"
 }
 
-}  // namespace
+} // namespace

@@ -20,55 +20,77 @@ std::string Ler(const std::filesystem::path& arquivo)
     return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
 }
 
-TEST(SinalDeTermino, EncerraEmOrdemComOLogFechado)
-{
-    BancoTeste banco(true);
-    PastaTemporaria temporaria;
-    const std::filesystem::path pasta = temporaria.Raiz();
-    std::filesystem::copy_file(ATIVADOR_EXE, pasta / "Ativador");
-    std::filesystem::create_directory(pasta / "run");
-    std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
-    std::ofstream(pasta / "Arquivo_Local.ini", std::ios::binary)
-        << "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO=" << (pasta / "conexao.ini").string()
-        << "\r\n[NIVEL_DEPURACAO]\r\nVALOR=1\r\n";
-    std::ofstream(pasta / "conexao.ini", std::ios::binary)
-        << "[CONEXAO]\r\nDATABASE=" << banco.Caminho()
-        << "\r\nUSERNAME=SYSDBA\r\nPASSWORD=x\r\n";
-
-    const pid_t pid = IniciarProcesso({(pasta / "Ativador").string()},
-                                      {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen",
-                                       "XDG_RUNTIME_DIR=" + (pasta / "run").string()},
-                                      (pasta / "saida.txt").string());
-    ASSERT_GT(pid, 0);
-    // The login window exists once the connection is open and the data modules are made.
-    bool janela = false;
-    for (int i = 0; i < 400 && !janela; ++i) {
-        janela = ExisteJanelaDaClasse("TfrmAtvPrincipal");
-        if (!janela)
-            usleep(50000);
+// One installation on the test database; each run starts the program, waits for its window and signals it.
+class SinalDeTermino : public ::testing::Test {
+  protected:
+    SinalDeTermino() : banco(true)
+    {
+        std::filesystem::copy_file(ATIVADOR_EXE, pasta / "Ativador");
+        std::filesystem::create_directory(pasta / "run");
+        std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
+        std::ofstream(pasta / "Arquivo_Local.ini", std::ios::binary)
+            << "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO=" << (pasta / "conexao.ini").string()
+            << "\r\n[NIVEL_DEPURACAO]\r\nVALOR=1\r\n";
+        std::ofstream(pasta / "conexao.ini", std::ios::binary)
+            << "[CONEXAO]\r\nDATABASE=" << banco.Caminho() << "\r\nUSERNAME=SYSDBA\r\nPASSWORD=x\r\n";
     }
-    ASSERT_TRUE(janela) << Ler(pasta / "saida.txt");
 
-    kill(pid, SIGTERM);
-    int status = -1;
-    bool terminou = false;
-    for (int i = 0; i < 400 && !terminou; ++i) {
-        terminou = waitpid(pid, &status, WNOHANG) == pid;
-        if (!terminou)
-            usleep(50000);
+    pid_t Iniciar()
+    {
+        return IniciarProcesso(
+            {(pasta / "Ativador").string()},
+            {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (pasta / "run").string()},
+            (pasta / "saida.txt").string());
     }
-    if (!terminou) {
+
+    // The exit status, or -1 when it had to be killed.
+    static int EsperarFim(pid_t pid, int decimos)
+    {
+        int status = -1;
+        for (int i = 0; i < decimos; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+            usleep(100000);
+        }
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
+        return -1;
     }
-    ASSERT_TRUE(terminou) << "the program went on after the termination signal";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Ler(pasta / "saida.txt");
-    // The message loop returned and the shutdown steps ran: the log ends with the closing block.
-    const std::string log = Ler(pasta / "Ativador.log");
+
+    BancoTeste banco;
+    PastaTemporaria temporaria;
+    const std::filesystem::path pasta = temporaria.Raiz();
+};
+
+TEST_F(SinalDeTermino, EncerraEmOrdemComOLogFechadoEmTodaExecucao)
+{
+    // Before, the signal was left to the database client's handler, which missed it in about half the runs.
     const std::string fechamento = "- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data ";
-    const std::size_t onde = log.rfind(fechamento);
-    ASSERT_NE(onde, std::string::npos) << log;
-    EXPECT_EQ(log.substr(onde + fechamento.size() + 19), " ...\r\n" + std::string(81, '=') + "\r\n");
+    constexpr int EXECUCOES = 24;
+    for (int execucao = 0; execucao < EXECUCOES; ++execucao) {
+        const int sinal = execucao % 2 == 0 ? SIGTERM : SIGINT;
+        SCOPED_TRACE("execução " + std::to_string(execucao) + ", sinal " + std::to_string(sinal));
+        std::filesystem::remove(pasta / "Ativador.log");
+        const pid_t pid = Iniciar();
+        ASSERT_GT(pid, 0);
+        // The login window exists once the connection is open and the data modules are made.
+        bool janela = false;
+        for (int i = 0; i < 400 && !janela; ++i) {
+            janela = ExisteJanelaDaClasse("TfrmAtvPrincipal");
+            if (!janela)
+                usleep(25000);
+        }
+        ASSERT_TRUE(janela) << Ler(pasta / "saida.txt");
+
+        kill(pid, sinal);
+        // Ended in order: the status says which signal, the message loop returned and the shutdown steps ran.
+        ASSERT_EQ(EsperarFim(pid, 200), 128 + sinal) << Ler(pasta / "saida.txt");
+        const std::string log = Ler(pasta / "Ativador.log");
+        const std::size_t onde = log.rfind(fechamento);
+        ASSERT_NE(onde, std::string::npos) << log;
+        EXPECT_EQ(log.substr(onde + fechamento.size() + 19), " ...\r\n" + std::string(81, '=') + "\r\n");
+        EXPECT_FALSE(ExisteJanelaDaClasse("TfrmAtvPrincipal"));
+    }
 }
 
-}  // namespace
+} // namespace

@@ -5,7 +5,7 @@
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "security/uDmSeguranca.h"
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/Lib_Variaveis.h"
 
 ModulosDados::ModulosDados(const std::string& banco)
 {

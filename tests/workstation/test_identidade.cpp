@@ -11,7 +11,7 @@
 namespace {
 
 class ServicosFalsos : public TServicosEstacaoSistema {
-public:
+  public:
     std::optional<std::string> nomeHost = "estacao01";
     std::map<std::string, std::vector<TEnderecoIPv4>> resolucao;
     std::map<TEnderecoIPv4, std::string> reverso;
@@ -20,6 +20,8 @@ public:
     std::map<std::string, std::uint32_t> seriais;
     mutable std::vector<std::string> seriaisPedidos;
     TNomeUsuario usuario{0, "joao"};
+    std::vector<TEnderecoInterface> interfaces;
+    std::string rotas;
 
     std::optional<std::string> NomeHost() const override { return nomeHost; }
     std::vector<TEnderecoIPv4> ResolverNome(const std::string& nome) const override
@@ -41,16 +43,28 @@ public:
         return i == seriais.end() ? std::nullopt : std::optional(i->second);
     }
     TNomeUsuario NomeUsuario() const override { return usuario; }
+    std::vector<TEnderecoInterface> EnderecosInterfaces() const override { return interfaces; }
+    std::string TabelaRotas() const override { return rotas; }
 };
 
+// /proc/net/route of a workstation: a default route by the given interface, and the local networks.
+std::string TabelaComRotaPadrao(const std::string& interface)
+{
+    return "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+           "docker0\t000011AC\t00000000\t0001\t0\t0\t0\t0000FFFF\t0\t0\t0\n" +
+           interface +
+           "\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+           "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+}
+
 class Identidade : public ::testing::Test {
-protected:
+  protected:
     Identidade() { DefinirServicosEstacao(&servicos); }
     ~Identidade() override { DefinirServicosEstacao(nullptr); }
     ServicosFalsos servicos;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Identidade, FormatosDoEnderecoIP)
 {
@@ -92,6 +106,60 @@ TEST_F(Identidade, SemEnderecoDaZeros)
     EXPECT_EQ(EnderecoIPTexto(false), "000000000000");
 }
 
+TEST_F(Identidade, EnderecoDaInterfaceDaRotaPadraoNaoOLoopbackDoNome)
+{
+    // A stock installation maps the host's name to 127.0.1.1: the address must come from the interfaces.
+    servicos.resolucao["estacao01"] = {{127, 0, 1, 1}};
+    const TEnderecoInterface lo{"lo", {127, 0, 0, 1}, true};
+    const TEnderecoInterface docker{"docker0", {172, 17, 0, 1}, false};
+    const TEnderecoInterface eth0{"eth0", {192, 168, 0, 5}, false};
+    const TEnderecoInterface wlan0{"wlan0", {10, 1, 2, 3}, false};
+    struct Caso {
+        const char* descricao;
+        std::vector<TEnderecoInterface> interfaces;
+        std::string rotas;
+        TEnderecoIPv4 esperado;
+    } casos[] = {
+        {"rota padrao pela eth0", {lo, docker, eth0}, TabelaComRotaPadrao("eth0"), {192, 168, 0, 5}},
+        {"rota padrao pela wlan0", {lo, docker, eth0, wlan0}, TabelaComRotaPadrao("wlan0"), {10, 1, 2, 3}},
+        {"sem rota padrao: o primeiro que nao e loopback", {lo, docker, eth0}, "", {172, 17, 0, 1}},
+        {"rota por interface sem endereco", {lo, eth0}, TabelaComRotaPadrao("ppp0"), {192, 168, 0, 5}},
+        {"so loopback: o endereco do nome", {lo}, TabelaComRotaPadrao("eth0"), {127, 0, 1, 1}},
+        {"sem interfaces: o endereco do nome", {}, "", {127, 0, 1, 1}},
+    };
+    for (const Caso& c : casos) {
+        servicos.interfaces = c.interfaces;
+        servicos.rotas = c.rotas;
+        EXPECT_EQ(EnderecoIPLocal(), c.esperado) << c.descricao;
+        EXPECT_EQ(EnderecoIPTexto(true), FormatarIPPontuado(c.esperado)) << c.descricao;
+    }
+}
+
+TEST(RotaPadrao, InterfaceDaTabelaDeRotas)
+{
+    const std::string cabecalho =
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    struct Caso {
+        std::string tabela;
+        std::string interface;
+    } casos[] = {
+        {cabecalho + "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "eth0"},
+        // the lower metric wins
+        {cabecalho + "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+                     "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+         "eth0"},
+        // a route that is down, or a network route, is not the default one
+        {cabecalho + "eth0\t00000000\t0100A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n"
+                     "eth1\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
+         ""},
+        {cabecalho, ""},
+        {"", ""},
+        {cabecalho + "lixo sem campos\neth0\tXYZ\t0\t1\t0\t0\t0\t0\n", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(InterfaceRotaPadrao(c.tabela), c.interface) << c.tabela;
+}
+
 TEST_F(Identidade, NomeHostPorIP)
 {
     servicos.reverso[{192, 168, 0, 5}] = "estacao01.prefeitura.local";
@@ -112,9 +180,9 @@ TEST_F(Identidade, UsuarioLogadoNoBufferDe21Caracteres)
     } casos[] = {
         {{0, "joao"}, "joao"},
         {{0, std::string(20, 'u')}, std::string(20, 'u')},
-        {{0, std::string(21, 'u')}, "122"},  // does not fit with its terminator
+        {{0, std::string(21, 'u')}, "122"}, // does not fit with its terminator
         {{0, std::string(40, 'u')}, "122"},
-        {{2, ""}, "2"},                      // no entry for this user: the system's code
+        {{2, ""}, "2"}, // no entry for this user: the system's code
     };
     for (const Caso& c : casos) {
         servicos.usuario = c.usuario;
@@ -122,14 +190,22 @@ TEST_F(Identidade, UsuarioLogadoNoBufferDe21Caracteres)
     }
 }
 
-TEST_F(Identidade, NomeComputadorNoBufferDe16Caracteres)
+TEST_F(Identidade, NomeComputadorDe15Caracteres)
 {
-    servicos.nomeHost = std::string(15, 'E');
-    EXPECT_EQ(NomeComputador(), std::string(15, 'E'));
-    servicos.nomeHost = std::string(16, 'E');
-    EXPECT_EQ(NomeComputador(), "");
-    servicos.nomeHost.reset();
-    EXPECT_EQ(NomeComputador(), "");
+    struct Caso {
+        std::optional<std::string> host;
+        std::string esperado;
+    } casos[] = {
+        {std::string(15, 'E'), std::string(15, 'E')},
+        {"estacao-da-secretaria-de-obras", "estacao-da-secr"}, // the NetBIOS name: cut to 15
+        {"pc01.prefeitura.local", "pc01"},                     // the host's own label
+        {"secretaria-fazenda.prefeitura.local", "secretaria-faze"},
+        {std::nullopt, ""},
+    };
+    for (const Caso& c : casos) {
+        servicos.nomeHost = c.host;
+        EXPECT_EQ(NomeComputador(), c.esperado) << c.host.value_or("(sem nome)");
+    }
 }
 
 TEST_F(Identidade, SerialVolumeDoSistemaDeArquivosDoCaminho)
@@ -137,14 +213,13 @@ TEST_F(Identidade, SerialVolumeDoSistemaDeArquivosDoCaminho)
     servicos.seriais["/"] = 0x001A2B3C;
     servicos.seriais["/opt/suite/"] = 0xDEADBEEF;
     EXPECT_EQ(SerialVolume("/opt/suite/"), "DEADBEEF");
-    EXPECT_EQ(SerialVolume("C"), "001A2B3C");  // drive C stands for the root file system
+    EXPECT_EQ(SerialVolume("C"), "001A2B3C"); // drive C stands for the root file system
     EXPECT_EQ(SerialVolume("c:"), "001A2B3C");
-    EXPECT_EQ(SerialVolume("D"), "");  // no other drive letter names a volume
+    EXPECT_EQ(SerialVolume("D"), ""); // no other drive letter names a volume
     EXPECT_EQ(SerialVolume("/media/leitor-vazio"), "");
     EXPECT_EQ(SerialVolume(""), "");
-    EXPECT_EQ(SerialVolume("/"), "001A2B3C");  // a one-character path is not a drive letter
-    EXPECT_EQ(servicos.seriaisPedidos,
-              (std::vector<std::string>{"/opt/suite/", "/", "/", "/media/leitor-vazio", "/"}));
+    EXPECT_EQ(SerialVolume("/"), "001A2B3C"); // a one-character path is not a drive letter
+    EXPECT_EQ(servicos.seriaisPedidos, (std::vector<std::string>{"/opt/suite/", "/", "/", "/media/leitor-vazio", "/"}));
 }
 
 TEST_F(Identidade, EnderecoMACDoPrimeiroAdaptadorComEndereco)
@@ -155,7 +230,7 @@ TEST_F(Identidade, EnderecoMACDoPrimeiroAdaptadorComEndereco)
         {"wlan0", {0xf0, 0xde, 0xf1, 0x01, 0x02, 0x03}},
     };
     EXPECT_EQ(EnderecoMAC(""), "00-1A-2B-3C-4D-5E");
-    EXPECT_EQ(EnderecoMAC("ESTACAO01"), "00-1A-2B-3C-4D-5E");  // this computer, by name in any case
+    EXPECT_EQ(EnderecoMAC("ESTACAO01"), "00-1A-2B-3C-4D-5E"); // this computer, by name in any case
     EXPECT_EQ(EnderecoMAC("outra-estacao"), "");              // another machine: no adapter answers here
 
     servicos.adaptadores.adaptadores = {{"lo", {}}, {"tun0", {}}};

@@ -53,6 +53,8 @@ TEST(LerVersaoArquivo, VersaoDoArquivoDasBibliotecasDeTeste)
         {"v1_5_2_4731_32", 1, 5, 2, 4731, "1.00005.00002.04731", "1.5.2.4731"},
         {"v12_0_0_7_32", 12, 0, 0, 7, "12.00000.00000.00007", "12.0.0.7"},
         {"v3_65535_0_65535_64", 3, 65535, 0, 65535, "3.65535.00000.65535", "3.65535.0.65535"},
+        // beside others under a name and under id 2, the one under id 1 (which comes last in the directory)
+        {"versoes_varias_64", 3, 1, 4, 1, "3.00001.00004.00001", "3.1.4.1"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.fixture);
@@ -85,6 +87,8 @@ TEST(LerVersaoArquivo, ArquivosSemVersaoFalhamSemTocarAsPartes)
     const std::string caminhos[] = {
         Fixture("sem_versao_64"),
         Fixture("sem_recursos_64"),
+        Fixture("versao_id2_64"),      // the system's functions look for id 1 only
+        Fixture("versao_nomeada_32"),  // nor under a name
         pasta.Escrever("leiame.txt", "Este arquivo é texto, não uma biblioteca.\r\n"),
         pasta.Escrever("vazio.dll", ""),
         pasta.Escrever("cortado.dll", std::string(dll.begin(), dll.begin() + static_cast<long>(dll.size() / 2))),
@@ -142,6 +146,8 @@ TEST(LerVersaoRecurso, DistingueOsMotivosDaFalha)
     auto erro = [](const std::string& caminho) { return LerVersaoRecursoArquivo(caminho).erro; };
     EXPECT_EQ(erro(Fixture("sem_versao_64")), TErroVersao::SemVersao);
     EXPECT_EQ(erro(Fixture("sem_recursos_64")), TErroVersao::SemVersao);
+    EXPECT_EQ(erro(Fixture("versao_id2_64")), TErroVersao::SemVersao);
+    EXPECT_EQ(erro(Fixture("versao_nomeada_32")), TErroVersao::SemVersao);
     EXPECT_EQ(erro("/tmp/ativador-nao-existe/arquivo.dll"), TErroVersao::ArquivoInacessivel);
     EXPECT_EQ(erro("/tmp"), TErroVersao::ArquivoInacessivel);
 
@@ -251,4 +257,37 @@ TEST(TamanhoArquivo, AusenteOuEmUsoExclusivoLevantaErroDeAbertura)
     }
     ::close(outro);
     EXPECT_DOUBLE_EQ(TamanhoArquivo(caminho, 0), 8.0);  // and free again once released
+}
+
+// The lock as a file system answers it: a network one cannot lock a file opened for reading (EBADF), has no
+// lock manager (ENOLCK) or no locks at all (EOPNOTSUPP).
+class TravaRespondida : public TServicosEstacaoSistema {
+public:
+    int resposta = 0;
+    int TravarExclusivo(int) const override { return resposta; }
+};
+
+TEST(TamanhoArquivo, TravaQueOSistemaNaoDaNaoImpedeOTamanho)
+{
+    PastaTemporaria pasta;
+    const std::string caminho = pasta.Escrever("modulo.exe", std::string(3000, 'm'));
+    TravaRespondida servicos;
+    DefinirServicosEstacao(&servicos);
+    struct Caso {
+        int erro;
+        bool tamanho;
+    } casos[] = {{0, true}, {EBADF, true}, {ENOLCK, true}, {EOPNOTSUPP, true}, {EWOULDBLOCK, false}};
+    for (const Caso& c : casos) {
+        servicos.resposta = c.erro;
+        try {
+            EXPECT_DOUBLE_EQ(TamanhoArquivo(caminho, 0), 3000.0) << c.erro;
+            EXPECT_TRUE(c.tamanho) << c.erro;
+        }
+        catch (const EInOutError& e) {
+            EXPECT_FALSE(c.tamanho) << c.erro << ": " << e.Message();
+            EXPECT_EQ(e.Message(),
+                      "Não foi possível abrir o arquivo \"" + caminho + "\". O arquivo está em uso por outro processo.");
+        }
+    }
+    DefinirServicosEstacao(nullptr);
 }

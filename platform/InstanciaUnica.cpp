@@ -1,4 +1,4 @@
-#include "startup/InstanciaUnica.h"
+#include "platform/InstanciaUnica.h"
 
 #include "platform/JanelaUnica.h"
 #include "platform/Mensagens.h"

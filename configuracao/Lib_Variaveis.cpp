@@ -1,4 +1,4 @@
-#include "startup/Lib_Variaveis.h"
+#include "configuracao/Lib_Variaveis.h"
 
 TControleExe ControleExe;
 TDadosConexao DadosConexao;

@@ -1,4 +1,4 @@
-#include "platform/Cp1252.h"
+#include "platform/qt/Cp1252.h"
 
 #include "platform/TabelaCp1252.h"
 

@@ -3,14 +3,19 @@
 #include <memory>
 
 #include "platform/Aplicacao.h"
+#include "platform/AvisoEspera.h"
 #include "platform/Cursor.h"
 #include "platform/Mensagens.h"
 
 class QApplication;
+class QLabel;
+class QSocketNotifier;
 class QWidget;
 
 class TApplicationQt : public TApplication {
 public:
+    // Watches the termination signals (see SinaisTermino.h) when they were prepared: one that arrives requests
+    // termination and ends every event loop running, the message loop and any box's.
     TApplicationQt(int& argc, char** argv);
     ~TApplicationQt() override;
 
@@ -25,9 +30,12 @@ protected:
 
 private:
     std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QSocketNotifier> m_sinais;
     QWidget* m_principal = nullptr;
 };
 
+// After a termination signal no box waits for a person: it is not shown and answers Cancel where it has it,
+// its default button otherwise.
 class MensagensQt : public IMensagens {
 public:
     RespostaMensagem Mostrar(const CaixaMensagem& caixa) override;
@@ -37,4 +45,17 @@ class CursorQt : public ICursor {
 public:
     void Espera() override;
     void Normal() override;
+};
+
+// A small frameless window in the middle of the screen with the text of the wait; it is painted before the wait
+// begins, since a blocking wait does not let the toolkit paint.
+class AvisoEsperaQt : public IAvisoEspera {
+public:
+    AvisoEsperaQt();
+    ~AvisoEsperaQt() override;
+    void Mostrar(const std::string& texto) override;
+    void Ocultar() override;
+
+private:
+    std::unique_ptr<QLabel> m_janela;
 };

@@ -1,12 +1,11 @@
-#include "startup/ConfiguracaoLocal.h"
+#include "configuracao/ConfiguracaoLocal.h"
 
 #include "platform/Aplicacao.h"
-#include "platform/Arquivos.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/PerfilIni.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "platform/TextoSistema.h"
-#include "startup/Lib_Variaveis.h"
 
 namespace {
 
@@ -43,7 +42,8 @@ void LerConfiguracaoLocal(bool interativo, std::string& mensagem)
     mensagem.clear();
 
     const std::string arquivoLocal = PastaPrograma() + "Arquivo_Local.ini";
-    if (!ArquivoExiste(arquivoLocal)) {
+    // A folder, a FIFO or a device named as a configuration file counts as missing.
+    if (!EhArquivoRegular(arquivoLocal)) {
         if (!interativo) {
             mensagem = MensagemArquivoLocalAusente(arquivoLocal);
             return;
@@ -54,7 +54,7 @@ void LerConfiguracaoLocal(bool interativo, std::string& mensagem)
     const std::string caminhoConexao = LerPerfilPrivado("LOCAL_ARQUIVO_INI_SERVER", "CAMINHO", "", arquivoLocal);
     ControleExe.NivelDepuracao = LerPerfilPrivado("NIVEL_DEPURACAO", "VALOR", PARAMETRO_NAO_ESPECIFICADO, arquivoLocal);
 
-    if (!ArquivoExiste(caminhoConexao)) {
+    if (!EhArquivoRegular(caminhoConexao)) {
         if (!interativo) {
             mensagem = MensagemArquivoConexaoAusente(caminhoConexao, false);
             return;

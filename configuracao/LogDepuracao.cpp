@@ -1,8 +1,9 @@
-#include "startup/LogDepuracao.h"
+#include "configuracao/LogDepuracao.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Excecoes.h"
@@ -16,11 +17,17 @@ namespace {
                       "\": " + std::strerror(erro));
 }
 
-}  // namespace
+} // namespace
 
-std::string CaminhoLog() { return PastaPrograma() + "Ativador.log"; }
+std::string CaminhoLog()
+{
+    return PastaPrograma() + "Ativador.log";
+}
 
-std::string CarimboLog(TDateTime momento) { return FormatarDataHora("dd/mm/yyyy hh:nn:ss", momento); }
+std::string CarimboLog(TDateTime momento)
+{
+    return FormatarDataHora("dd/mm/yyyy hh:nn:ss", momento);
+}
 
 void GravarLog(const std::string& texto)
 {
@@ -28,6 +35,18 @@ void GravarLog(const std::string& texto)
     int fd = open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         FalhaES(caminho, errno);
+    // A file without any write permission is read-only, as the file's read-only attribute makes it for every
+    // user: the super-user, whom the system would let write, is refused too.
+    struct stat info {};
+    int erroModo = 0;
+    if (fstat(fd, &info) != 0)
+        erroModo = errno;
+    else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        erroModo = EACCES;
+    if (erroModo != 0) {
+        close(fd);
+        FalhaES(caminho, erroModo);
+    }
     std::string linha = texto + "\r\n";
     std::size_t escritos = 0;
     while (escritos < linha.size()) {
@@ -54,7 +73,10 @@ const std::string REGUA_TRACEJADA = [] {
     return s + "-";
 }();
 
-bool NivelPeloMenos2(const std::string& nivel) { return nivel.compare("2") >= 0; }
+bool NivelPeloMenos2(const std::string& nivel)
+{
+    return nivel.compare("2") >= 0;
+}
 
 void BlocoAbertura(const std::string& nivelConfigurado, TDateTime momento)
 {
@@ -78,4 +100,4 @@ void BlocoFechamento(TDateTime momento)
     GravarLog(REGUA_DUPLA);
 }
 
-}  // namespace Log
+} // namespace Log
