@@ -223,6 +223,7 @@ void TfrmAtvPrincipal::MontarControles()
     connect(DBLookup_Dominio, &QComboBox::activated, this, &TfrmAtvPrincipal::EscolherModulo);
     // The module list belongs to the user whose password was checked: another name or password closes it.
     auto fecharModulos = [this](const QString&) {
+        m_modulosPedidos = false;
         if (DmSeguranca && DmSeguranca->cdsDomMod.Active())
             DmSeguranca->cdsDomMod.Close();
     };
@@ -353,6 +354,14 @@ void TfrmAtvPrincipal::JanelaFocoMudou(QWindow* janela)
         }
         try {
             FormActivate();
+            // The OK action asked for a module from the list it loaded: the return from its box keeps that list.
+            if (m_modulosPedidos) {
+                m_modulosPedidos = false;
+                if (!Trim(CodigoUsuario()).empty()) {
+                    CarregarModulos();
+                    DBLookup_Dominio->setFocus();
+                }
+            }
         }
         catch (const std::exception& erro) {
             m_recargaFalhou = true;
@@ -656,7 +665,11 @@ std::string TfrmAtvPrincipal::UsuarioDosModulos() const
     return DmSeguranca->cdsDomMod.Active() ? m_usuarioModulos : std::string();
 }
 
-void TfrmAtvPrincipal::FocarModulos() { DBLookup_Dominio->setFocus(); }
+void TfrmAtvPrincipal::FocarModulos()
+{
+    DBLookup_Dominio->setFocus();
+    m_modulosPedidos = true;
+}
 
 void TfrmAtvPrincipal::ProcessarMensagens() { QCoreApplication::processEvents(); }
 

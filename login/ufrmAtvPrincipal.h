@@ -161,6 +161,8 @@ private:
     QWindow* m_ultimaJanelaFoco = nullptr;
     // The user id whose modules the list was loaded for.
     std::string m_usuarioModulos;
+    // The OK action asked the user to choose from the list it loaded (kept when its box closes).
+    bool m_modulosPedidos = false;
     bool m_ativouAntes = false;
     bool m_recargaFalhou = false;
     QWidget* m_pressionado = nullptr;

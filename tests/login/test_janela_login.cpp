@@ -344,6 +344,36 @@ TEST_F(JanelaLogin, ARealErrorBoxFromLeavingAFieldReturnsToTheWindowWhichReloads
     EXPECT_EQ(janela->ComboBox_Entidade->count(), 2);
 }
 
+TEST_F(JanelaLogin, TheModuleListLoadedByOkSurvivesTheReturnFromItsRealBox)
+{
+    Abrir();
+    MensagensQt dialogos;
+    InstalarMensagens(&dialogos);
+    QString lida;
+    QTimer leitor;
+    QObject::connect(&leitor, &QTimer::timeout, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            lida = caixa->text();
+            caixa->close();
+        }
+    });
+    leitor.start(20);
+    Digitar(janela->edtOperador, "admin");
+    Enter(janela->edtOperador);
+    Digitar(janela->edtSenha, "admin");
+    QTest::mouseClick(janela->Image4, Qt::LeftButton);
+    ASSERT_TRUE(Esperar([&] { return !lida.isEmpty(); }));
+    InstalarMensagens(&caixas);
+    EXPECT_EQ(DeQString(lida), "Escolha, na lista, o \"Módulo\" que deseja abrir.");
+    janela->activateWindow();
+    ASSERT_TRUE(Esperar([&] { return QApplication::activeWindow() == janela.get(); }));
+    // The return to the window rebuilt the entities and kept the module list the user was asked to choose from.
+    QTest::qWait(300);
+    EXPECT_TRUE(seguranca->cdsDomMod.Active());
+    EXPECT_EQ(janela->DBLookup_Dominio->count(), 4);
+    EXPECT_EQ(Foco(), janela->DBLookup_Dominio);
+}
+
 TEST_F(JanelaLogin, LeavingThePasswordBackToTheUserNameChecksNothing)
 {
     Abrir();
