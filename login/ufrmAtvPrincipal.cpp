@@ -24,11 +24,14 @@
 #include "database/uDmConexao.h"
 #include "dataset/ClientDataSet.h"
 #include "login/Figuras.h"
+#include "login/JanelaProgresso.h"
 #include "platform/Aplicacao.h"
 #include "platform/qt/Cp1252.h"
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
+#include "platform/ExecutarPrograma.h"
 #include "platform/Processos.h"
+#include "security/ValidacaoAcesso.h"
 #include "platform/TextoSistema.h"
 #include "security/uDmSeguranca.h"
 #include "configuracao/Lib_Variaveis.h"
@@ -119,6 +122,9 @@ TfrmAtvPrincipal::TfrmAtvPrincipal(QWidget* parent) : QWidget(parent, Qt::Window
     resize(366, 461);
 
     MontarControles();
+    JanelaProgresso = new TJanelaProgresso(this);
+    // What fetches killed in the middle left behind goes at the next start.
+    RemoverRestosDeBuscaDoPrograma();
 
     DsUnidades = std::make_unique<TDataSource>(DmSeguranca->cdsDomMod);
     DsUnidades->OnDataChange = [this] { AtualizarListaModulos(); };
@@ -216,6 +222,14 @@ void TfrmAtvPrincipal::MontarControles()
     DBLookup_Dominio->setObjectName(QStringLiteral("DBLookup_Dominio"));
     DBLookup_Dominio->setGeometry(43, 337, 259, 22);
     connect(DBLookup_Dominio, &QComboBox::activated, this, &TfrmAtvPrincipal::EscolherModulo);
+    // The module list belongs to the user whose password was checked: another name or password closes it.
+    auto fecharModulos = [this](const QString&) {
+        m_modulosPedidos = false;
+        if (DmSeguranca && DmSeguranca->cdsDomMod.Active())
+            DmSeguranca->cdsDomMod.Close();
+    };
+    connect(edtOperador, &QLineEdit::textEdited, this, fecharModulos);
+    connect(edtSenha, &QLineEdit::textEdited, this, fecharModulos);
 
     Image4 = figura(Panel1, FiguraBotaoOk(), 44, 383);
     Image5 = figura(Panel1, FiguraBotaoSair(), 175, 383);
@@ -341,6 +355,14 @@ void TfrmAtvPrincipal::JanelaFocoMudou(QWindow* janela)
         }
         try {
             FormActivate();
+            // The OK action asked for a module from the list it loaded: the return from its box keeps that list.
+            if (m_modulosPedidos) {
+                m_modulosPedidos = false;
+                if (!Trim(CodigoUsuario()).empty()) {
+                    CarregarModulos();
+                    DBLookup_Dominio->setFocus();
+                }
+            }
         }
         catch (const std::exception& erro) {
             m_recargaFalhou = true;
@@ -502,7 +524,9 @@ void TfrmAtvPrincipal::CarregarEntidades()
                                     entidades.FieldByName("CAMINHO_RELATIVO").AsString() +
                                     entidades.FieldByName("NOME_ARQUIVO_BANCO_DADOS").AsString();
         ComboBox_Entidade->addItem(ParaQString(codigo + " - " + nome));
-        labEntidade2->setText(ParaQString(nome));
+        // The label names the entity in use: the first one listed.
+        if (ComboBox_Entidade->count() == 1)
+            labEntidade2->setText(ParaQString(nome));
         const int linha = StringGrid->rowCount();
         StringGrid->insertRow(linha);
         StringGrid->setItem(linha, 0, new QTableWidgetItem(ParaQString(codigo)));
@@ -606,7 +630,7 @@ void TfrmAtvPrincipal::edtOperadorExit()
     if (Trim(TextoOperador()).empty()) {
         edtOperador->setFocus();
         Memo_Cod_Usuario->clear();
-        throw Exception("Informe o nome do \"Usuário\".");
+        throw Exception(MENSAGEM_INFORME_USUARIO);
     }
     ValidarUsuario();
     FecharModulosSeIncompleto();
@@ -620,54 +644,58 @@ void TfrmAtvPrincipal::edtSenhaExit()
         return;
     if (Trim(TextoSenha()).empty()) {
         edtSenha->setFocus();
-        throw Exception("Informe a senha de acesso.");
+        throw Exception(MENSAGEM_INFORME_SENHA);
     }
     FecharModulosSeIncompleto();
     ValidarSenha();
+    CarregarModulos();
+}
+
+void TfrmAtvPrincipal::CarregarModulos()
+{
     TClientDataSet& modulos = DmSeguranca->cdsDomMod;
     modulos.Close();
-    modulos.Params.ParamByName("ID_SYS_USUARIO_SISTEMA").valor = TValor(TValor(CodigoUsuario()).AsInteger());
+    const int idUsuario = TValor(CodigoUsuario()).AsInteger();
+    modulos.Params.ParamByName("ID_SYS_USUARIO_SISTEMA").valor = TValor(idUsuario);
+    m_usuarioModulos = std::to_string(idUsuario);
     modulos.Open();
 }
 
+std::string TfrmAtvPrincipal::UsuarioDosModulos() const
+{
+    return DmSeguranca->cdsDomMod.Active() ? m_usuarioModulos : std::string();
+}
+
+void TfrmAtvPrincipal::FocarModulos()
+{
+    DBLookup_Dominio->setFocus();
+    m_modulosPedidos = true;
+}
+
+void TfrmAtvPrincipal::ProcessarMensagens() { QCoreApplication::processEvents(); }
+
+TProgressoBusca* TfrmAtvPrincipal::ProgressoBusca() { return JanelaProgresso; }
+
 void TfrmAtvPrincipal::ValidarUsuario()
 {
-    CursorEspera espera;
-    const std::string nome = MinusculasAscii(Trim(TextoOperador()));
-    // Several users may share a lower-cased name: the lowest id comes first.
-    DmConexao->ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA, ID_COD_STATUS FROM SYS_USUARIO_SISTEMA "
-                           "WHERE LOWER(NOME_USUARIO) = " +
-                           QuotedStr(nome) + " ORDER BY ID_SYS_USUARIO_SISTEMA");
-    TClientDataSet& resultado = DmConexao->cdsGenerica;
-    if (resultado.IsEmpty()) {
+    const TUsuarioConferido usuario = ConferirUsuario(*DmConexao, *DmSeguranca, TextoOperador());
+    if (usuario.situacao == TSituacaoUsuario::NaoCadastrado) {
         edtOperador->setFocus();
         Memo_Cod_Usuario->clear();
-        throw Exception("\"Usuário\" não cadastrado no \"Sistema\".");
+        throw Exception(MENSAGEM_USUARIO_NAO_CADASTRADO);
     }
-    resultado.First();
-    const int idUsuario = resultado.FieldByName("ID_SYS_USUARIO_SISTEMA").AsInteger();
-    const int idStatus = resultado.FieldByName("ID_COD_STATUS").AsInteger();
-    if (idStatus != DmSeguranca->IdStatusPorSigla("A")) {
+    if (usuario.situacao == TSituacaoUsuario::NaoHabilitado) {
         edtOperador->setFocus();
-        throw Exception("\"Usuário\" não habilitado no \"Sistema\".");
+        throw Exception(MENSAGEM_USUARIO_NAO_HABILITADO);
     }
-    DefinirTextoSistema(Memo_Cod_Usuario, std::to_string(idUsuario));
+    DefinirTextoSistema(Memo_Cod_Usuario, std::to_string(usuario.id));
 }
 
 void TfrmAtvPrincipal::ValidarSenha()
 {
-    bool achou = false;
-    {
-        CursorEspera espera;
-        const std::string digesto = DigestoHex(DigestoMD5(TextoSenha()));
-        const std::string nome = MinusculasAscii(Trim(TextoOperador()));
-        DmConexao->ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA FROM SYS_USUARIO_SISTEMA WHERE SENHA_ACESSO = " +
-                               QuotedStr(digesto) + " AND LOWER(NOME_USUARIO) = " + QuotedStr(nome));
-        achou = !DmConexao->cdsGenerica.IsEmpty();
-    }
-    if (!achou) {
+    if (!SenhaConfere(*DmConexao, TextoOperador(), TextoSenha())) {
         edtSenha->setFocus();
-        throw Exception("\"Senha inválida\".");
+        throw Exception(MENSAGEM_SENHA_INVALIDA);
     }
 }
 
@@ -718,8 +746,9 @@ void TfrmAtvPrincipal::Image1Click()
     const std::string linha = resultado.IsEmpty() ? std::string() : resultado.FieldByName("CAMINHO_HELP_DESK").AsString();
     resultado.Close();
     // Started as a command line, not waited for; an empty or wrong one starts nothing and shows nothing.
+    // A Windows program goes through the configured runner, as the modules do.
     if (!DividirLinhaComando(linha).empty())
-        ExecutarLinhaComando(linha, false);
+        ExecutarLinhaPrograma(linha, TModoJanela::Normal);
 }
 
 void TfrmAtvPrincipal::Panel1MouseMove() { ArrastarJanela(m_posicaoPonteiro); }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "login/LancamentoModulo.h"
+#include "lancamento/LancamentoModulo.h"
 #include "platform/JanelaUnica.h"
 #include "update/ClienteFTP.h"
 
@@ -24,6 +24,7 @@ class QTableWidget;
 class QToolButton;
 class QWindow;
 class TDataSet;
+class TJanelaProgresso;
 
 // The data source of the module list: follows its dataset's opening and closing (DsUnidades).
 class TDataSource {
@@ -77,6 +78,7 @@ public:
     QPushButton* btCancelar;     // hidden: only counts in the focus rule of the exit events
     QTableWidget* StringGrid;    // hidden: the entity table (code, database path, CNPJ)
     std::unique_ptr<TDataSource> DsUnidades;
+    TJanelaProgresso* JanelaProgresso; // shown over the window while a module is fetched
     TClienteFTP IdFTP;            // FTP client of the module download (read time-out 0)
 
     // Size in bytes of the local executable of the module being launched; 0: not measured.
@@ -126,6 +128,11 @@ public:
     std::string TextoSenha() const override;
     std::string CodigoUsuario() const override;
     TClientDataSet& ModuloSelecionado() override;
+    std::string UsuarioDosModulos() const override;
+    void CarregarModulos() override;
+    void FocarModulos() override;
+    void ProcessarMensagens() override;
+    TProgressoBusca* ProgressoBusca() override;
     double& TamanhoModulo() override { return FTamanhoModulo; }
     TClienteFTP& ClienteFTP() override { return IdFTP; }
     void LimparSenha() override;
@@ -152,6 +159,10 @@ private:
 
     RegistroClasseJanela m_registroClasse{"TfrmAtvPrincipal"};
     QWindow* m_ultimaJanelaFoco = nullptr;
+    // The user id whose modules the list was loaded for.
+    std::string m_usuarioModulos;
+    // The OK action asked the user to choose from the list it loaded (kept when its box closes).
+    bool m_modulosPedidos = false;
     bool m_ativouAntes = false;
     bool m_recargaFalhou = false;
     QWidget* m_pressionado = nullptr;

@@ -53,7 +53,8 @@ std::string MensagemSemExecutor(const std::string& arquivo)
            " (por exemplo: " + CHAVE_EXECUTOR_WINDOWS + "=wine).";
 }
 
-TErroExecucao ExecutarPrograma(const std::string& arquivo, const std::string& parametros, TModoJanela modo)
+TErroExecucao ExecutarPrograma(const std::string& arquivo, const std::string& parametros, TModoJanela modo,
+                               std::string* motivo)
 {
     ComandoProcesso comando;
     comando.argumentos = ArgumentosExecucao(arquivo, parametros);
@@ -61,6 +62,28 @@ TErroExecucao ExecutarPrograma(const std::string& arquivo, const std::string& pa
         MostrarMensagem(TITULO_SEM_EXECUTOR, MensagemSemExecutor(arquivo), TipoIcone::Erro);
         return TErroExecucao::SemExecutor;
     }
+    comando.oculto = modo == TModoJanela::Oculta;
+    if (Processos().Iniciar(comando))
+        return TErroExecucao::Nenhum;
+    if (motivo)
+        *motivo = Processos().UltimoErro();
+    return TErroExecucao::NaoIniciado;
+}
+
+TErroExecucao ExecutarLinhaPrograma(const std::string& linha, TModoJanela modo)
+{
+    const std::vector<std::string> partes = DividirLinhaComando(linha);
+    if (partes.empty())
+        return TErroExecucao::NaoIniciado;
+    ComandoProcesso comando;
+    if (EhProgramaWindows(partes.front())) {
+        comando.argumentos = DividirLinhaComando(ExecutorWindows());
+        if (comando.argumentos.empty()) {
+            MostrarMensagem(TITULO_SEM_EXECUTOR, MensagemSemExecutor(partes.front()), TipoIcone::Erro);
+            return TErroExecucao::SemExecutor;
+        }
+    }
+    comando.argumentos.insert(comando.argumentos.end(), partes.begin(), partes.end());
     comando.oculto = modo == TModoJanela::Oculta;
     return Processos().Iniciar(comando) ? TErroExecucao::Nenhum : TErroExecucao::NaoIniciado;
 }

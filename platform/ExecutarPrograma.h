@@ -38,8 +38,13 @@ std::string ExecutorWindows();
 std::vector<std::string> ArgumentosExecucao(const std::string& arquivo, const std::string& parametros);
 
 // Starts the program detached. A Windows program without a runner shows the message box that says how to
-// configure one and starts nothing.
-TErroExecucao ExecutarPrograma(const std::string& arquivo, const std::string& parametros, TModoJanela modo);
+// configure one and starts nothing. When the system cannot start it, `motivo` (when given) receives why.
+TErroExecucao ExecutarPrograma(const std::string& arquivo, const std::string& parametros, TModoJanela modo,
+                               std::string* motivo = nullptr);
+
+// Starts a whole command line (a program and its parameters, split as above) by the same rule: a Windows
+// program goes through the runner. Nothing is shown when it cannot be started.
+TErroExecucao ExecutarLinhaPrograma(const std::string& linha, TModoJanela modo);
 
 // The text of that message box, for the given file.
 std::string MensagemSemExecutor(const std::string& arquivo);

@@ -1,6 +1,7 @@
 #include "platform/Processos.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,22 @@ namespace {
 ProcessosSistema g_sistema;
 IProcessos* g_atual = nullptr;
 }  // namespace
+
+// Every descriptor above standard error closes at exec (the error pipe too, once exec succeeded).
+void FecharNaExecucao()
+{
+#ifdef CLOSE_RANGE_CLOEXEC
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+#endif
+    // Without close_range: only async-signal-safe calls between fork and exec, so the limit is walked.
+    const long limite = sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (limite > 0 ? limite : 65536); ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
 
 IProcessos& Processos() { return g_atual ? *g_atual : g_sistema; }
 void InstalarProcessos(IProcessos* implementacao) { g_atual = implementacao; }
@@ -67,13 +84,19 @@ std::vector<std::string> DividirLinhaComando(const std::string& linha)
 
 bool ProcessosSistema::Iniciar(const ComandoProcesso& comando)
 {
-    if (comando.argumentos.empty() || comando.argumentos.front().empty())
+    m_erro.clear();
+    if (comando.argumentos.empty() || comando.argumentos.front().empty()) {
+        m_erro = "nenhum programa informado";
         return false;
+    }
     int canal[2];
-    if (pipe2(canal, O_CLOEXEC) != 0)
+    if (pipe2(canal, O_CLOEXEC) != 0) {
+        m_erro = std::strerror(errno);
         return false;
+    }
     pid_t filho = fork();
     if (filho < 0) {
+        m_erro = std::strerror(errno);
         close(canal[0]);
         close(canal[1]);
         return false;
@@ -95,6 +118,7 @@ bool ProcessosSistema::Iniciar(const ComandoProcesso& comando)
             if (nulo > STDIN_FILENO)
                 close(nulo);
         }
+        FecharNaExecucao();
         std::vector<char*> argv;
         for (const std::string& a : comando.argumentos)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -114,6 +138,10 @@ bool ProcessosSistema::Iniciar(const ComandoProcesso& comando)
         lidos = read(canal[0], &erro, sizeof erro);
     } while (lidos < 0 && errno == EINTR);
     close(canal[0]);
+    if (lidos > 0)
+        m_erro = std::strerror(erro);
+    else if (lidos != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        m_erro = "o processo não pôde ser criado";
     return lidos == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -19,15 +19,23 @@ public:
     virtual ~IProcessos() = default;
     // Starts the process detached; true when the program could be started. Never waits for it.
     virtual bool Iniciar(const ComandoProcesso& comando) = 0;
+    // Why the last start failed (the system's text), empty when it did not.
+    virtual std::string UltimoErro() const { return {}; }
 };
 
 IProcessos& Processos();
 void InstalarProcessos(IProcessos* implementacao);  // not owned; nullptr: the system's
 
-// The system's: fork twice (no zombie is left behind), exec, and report an exec failure through a pipe.
+// The system's: fork twice (no zombie is left behind), exec, and report an exec failure through a pipe. The
+// started program receives standard input (from /dev/null), output and error, and no other open file of
+// this process (database files and locks, network connections).
 class ProcessosSistema : public IProcessos {
 public:
     bool Iniciar(const ComandoProcesso& comando) override;
+    std::string UltimoErro() const override { return m_erro; }
+
+private:
+    std::string m_erro;
 };
 
 // Recording double for tests: keeps every command and answers with `resultado`.

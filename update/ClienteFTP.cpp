@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -68,6 +69,27 @@ struct TRecepcao {
     int arquivo = -1;
     std::int64_t recebidos = 0;
     int erroEscrita = 0;
+    // Bound on the body (< 0: none) and whether it was passed; the caller's progress and whether it stopped.
+    std::int64_t limite = -1;
+    bool excedeu = false;
+    const TProgressoTransferencia* progresso = nullptr;
+    bool cancelado = false;
+
+    static int AoProgredir(void* usuario, curl_off_t total, curl_off_t agora, curl_off_t, curl_off_t)
+    {
+        auto* recepcao = static_cast<TRecepcao*>(usuario);
+        if (recepcao->limite >= 0 && total > recepcao->limite) {
+            recepcao->excedeu = true;
+            return 1;
+        }
+        if (recepcao->progresso && *recepcao->progresso &&
+            !(*recepcao->progresso)(static_cast<std::int64_t>(agora),
+                                    total > 0 ? static_cast<std::int64_t>(total) : -1)) {
+            recepcao->cancelado = true;
+            return 1;
+        }
+        return 0;
+    }
 
     static size_t AoReceberResposta(char* dados, size_t tamanho, size_t n, void* usuario)
     {
@@ -92,6 +114,10 @@ struct TRecepcao {
         size_t total = tamanho * n;
         if (recepcao->arquivo < 0)
             return total;
+        if (recepcao->limite >= 0 && recepcao->recebidos + static_cast<std::int64_t>(total) > recepcao->limite) {
+            recepcao->excedeu = true;
+            return 0;
+        }
         size_t escritos = 0;
         while (escritos < total) {
             ssize_t r = ::write(recepcao->arquivo, dados + escritos, total - escritos);
@@ -116,7 +142,8 @@ struct TConfiguracao {
     std::string senha;
     bool passivo = true;
     long tempoConexaoMs = 0;
-    long silencioS = 0; // seconds without a byte while a reply or data is awaited
+    long silencioS = 0;  // seconds without a byte while a reply or data is awaited
+    long taxaMinima = 1; // bytes a second below which, for silencioS seconds, a body fails
 };
 
 // One easy handle and the multi handle that runs it. The multi handle keeps curl's cache of
@@ -153,7 +180,8 @@ struct TSessao {
 
     // Runs one request on the path (relative to the login folder): without body (login only, or
     // SIZE), or with the body written to the descriptor.
-    CURLcode Executar(const TConfiguracao& ftp, const std::string& caminho, bool semCorpo, int destino)
+    CURLcode Executar(const TConfiguracao& ftp, const std::string& caminho, bool semCorpo, int destino,
+                      std::int64_t limite = -1, const TProgressoTransferencia* progresso = nullptr)
     {
         if (!multi)
             multi = curl_multi_init();
@@ -184,20 +212,28 @@ struct TSessao {
         curl_easy_setopt(h, CURLOPT_TCP_KEEPIDLE, kKeepAliveOcioso);
         curl_easy_setopt(h, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalo);
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, silencio);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, destino >= 0 ? std::max(1L, ftp.taxaMinima) : 1L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, silencio);
 
         recepcao.recusa.clear();
         recepcao.arquivo = destino;
         recepcao.recebidos = 0;
         recepcao.erroEscrita = 0;
+        recepcao.limite = limite;
+        recepcao.excedeu = false;
+        recepcao.progresso = progresso;
+        recepcao.cancelado = false;
         erro[0] = 0;
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, destino >= 0 ? 0L : 1L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TRecepcao::AoProgredir);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &recepcao);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &TRecepcao::AoReceberResposta);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &recepcao);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &TRecepcao::AoReceberDados);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &recepcao);
         CURLcode r = Rodar(h);
         recepcao.arquivo = -1;
+        recepcao.progresso = nullptr;
         return r;
     }
 
@@ -280,7 +316,8 @@ void TClienteFTP::Connect()
                        Password,
                        Passive,
                        static_cast<long>(ConnectTimeout),
-                       ReadTimeout > 0 ? (ReadTimeout + 999) / 1000 : static_cast<long>(LimiteInatividade)};
+                       ReadTimeout > 0 ? (ReadTimeout + 999) / 1000 : static_cast<long>(LimiteInatividade),
+                       TaxaMinima};
     // A request without body on the login folder: connection, login and nothing else. A connect-only
     // request would log in too, but its connection would not serve the requests that follow.
     CURLcode r = F->Executar(F->configuracao, "", true, -1);
@@ -325,6 +362,36 @@ std::int64_t TClienteFTP::Size(const std::string& nomeRemoto)
     return tamanho;
 }
 
+std::int64_t TClienteFTP::Baixar(const std::string& nomeRemoto, int destino, std::int64_t limiteBytes,
+                                 const TProgressoTransferencia& progresso)
+{
+    F->ExigirSessao();
+    CURLcode r = F->Executar(F->configuracao, nomeRemoto, false, destino, limiteBytes, &progresso);
+    if (F->recepcao.excedeu)
+        throw ETransferenciaGrande("O arquivo \"" + nomeRemoto + "\" é maior que o limite de " +
+                                   std::to_string(limiteBytes) + " bytes desta transferência.");
+    if (F->recepcao.cancelado)
+        throw ETransferenciaCancelada("A transferência de \"" + nomeRemoto + "\" foi cancelada.");
+    if (r == CURLE_WRITE_ERROR && F->recepcao.erroEscrita != 0)
+        throw EInOutError("Não foi possível gravar o arquivo baixado de \"" + nomeRemoto +
+                          "\": " + std::strerror(F->recepcao.erroEscrita));
+    if (r == CURLE_PARTIAL_FILE && F->recepcao.recusa.empty())
+        throw ETransferenciaCurta("Falha na comunicação com o \"FTP\": " +
+                                  std::string(F->erro[0] ? F->erro : curl_easy_strerror(r)));
+    if (r != CURLE_OK)
+        F->Falhar(r);
+
+    // curl compares the bytes with the size the server announced only when it learnt one, and not in
+    // every path: compare here as well, a short file is a broken transfer.
+    curl_off_t anunciado = -1;
+    curl_easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    if (anunciado >= 0 && anunciado != F->recepcao.recebidos)
+        throw ETransferenciaCurta("Falha na comunicação com o \"FTP\": chegaram " +
+                                  std::to_string(F->recepcao.recebidos) + " de " + std::to_string(anunciado) +
+                                  " bytes de \"" + nomeRemoto + "\".");
+    return F->recepcao.recebidos;
+}
+
 void TClienteFTP::Get(const std::string& nomeRemoto, const std::string& caminhoLocal)
 {
     F->ExigirSessao();
@@ -343,19 +410,12 @@ void TClienteFTP::Get(const std::string& nomeRemoto, const std::string& caminhoL
     if (::stat(caminhoLocal.c_str(), &atual) == 0)
         ::fchmod(temporario.fd, atual.st_mode & 07777);
 
-    CURLcode r = F->Executar(F->configuracao, nomeRemoto, false, temporario.fd);
-    if (r == CURLE_WRITE_ERROR && F->recepcao.erroEscrita != 0)
+    try {
+        Baixar(nomeRemoto, temporario.fd);
+    }
+    catch (const EInOutError&) {
         throw EInOutError(FalhaDeGravacao(caminhoLocal, F->recepcao.erroEscrita));
-    if (r != CURLE_OK)
-        F->Falhar(r);
-
-    // curl compares the bytes with the size the server announced only when it learnt one, and not in
-    // every path: compare here as well, a short file is a broken transfer.
-    curl_off_t anunciado = -1;
-    curl_easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
-    if (anunciado >= 0 && anunciado != F->recepcao.recebidos)
-        throw Exception("Falha na comunicação com o \"FTP\": chegaram " + std::to_string(F->recepcao.recebidos) +
-                        " de " + std::to_string(anunciado) + " bytes de \"" + nomeRemoto + "\".");
+    }
 
     int fechado = ::close(temporario.fd);
     temporario.fd = -1;

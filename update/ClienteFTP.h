@@ -14,6 +14,30 @@
 #include <memory>
 #include <string>
 
+#include "platform/Excecoes.h"
+
+// A transfer that the user (or the caller's progress function) stopped.
+class ETransferenciaCancelada : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// A transfer refused because the file is larger than the bound given or than the free disk.
+class ETransferenciaGrande : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// A transfer that ended before the size the server announced.
+class ETransferenciaCurta : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// How far a transfer went: bytes received, and the size the server announced (-1 when unknown).
+// Returning false stops the transfer (ETransferenciaCancelada).
+using TProgressoTransferencia = std::function<bool(std::int64_t recebidos, std::int64_t total)>;
+
 class TClienteFTP {
   public:
     TClienteFTP();
@@ -30,6 +54,9 @@ class TClienteFTP {
     int ReadTimeout = 0;        // milliseconds without a byte before a read fails; 0: only LimiteInatividade
     int ConnectTimeout = 15000; // milliseconds for the connection and the login
     int LimiteInatividade = 60; // seconds of silence after which, with ReadTimeout 0, the peer is dead
+    // A body that arrives slower than TaxaMinima bytes a second for LimiteInatividade seconds fails:
+    // a peer that trickles a few bytes never holds the caller for good.
+    long TaxaMinima = 1024;
 
     // Fired at the end of every successful Get, once the local file is in place.
     std::function<void()> OnAfterGet;
@@ -49,6 +76,13 @@ class TClienteFTP {
     // a failed transfer (refused, broken, or shorter than the size the server announced) leaves the
     // file that was there untouched.
     void Get(const std::string& nomeRemoto, const std::string& caminhoLocal);
+
+    // Fetches the remote file into the open descriptor `destino` (written from its current offset) and
+    // returns the bytes written. Fails (Exception) on a broken or short transfer, ETransferenciaGrande when
+    // the server announces, or sends, more than `limiteBytes` (< 0: no bound), ETransferenciaCancelada when
+    // `progresso` answers false. `progresso` is called while the transfer runs, at least once a second.
+    std::int64_t Baixar(const std::string& nomeRemoto, int destino, std::int64_t limiteBytes = -1,
+                        const TProgressoTransferencia& progresso = {});
 
   private:
     struct TEstado;

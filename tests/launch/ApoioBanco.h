@@ -5,7 +5,7 @@
 
 #include "../update/ServidorFTP.h"
 #include "database/SQLConnection.h"
-#include "login/VersaoModulo.h"
+#include "lancamento/VersaoModulo.h"
 #include "support/BancoTeste.h"
 #include "update/ClienteFTP.h"
 #include "workstation/Lib_Criptografia.h"

@@ -28,7 +28,8 @@ inline void EscreverArquivo(const std::string& caminho, const std::string& conte
 
 // A program folder whose runner of Windows programs is a script that writes, beside itself, every argument
 // it received followed by a NUL and its working folder, in "recebido-" + the name of the first ".exe" among
-// its arguments ("recebido-direto" when there is none) and the same name + ".pasta".
+// its arguments ("recebido-direto" when there is none), the same name + ".pasta", and + ".fd" the list of
+// its open descriptors (ls -l /proc/<pid>/fd).
 class PastaProgramaTeste {
   public:
     PastaProgramaTeste()
@@ -40,6 +41,7 @@ class PastaProgramaTeste {
                         "nome=direto\n"
                         "for a in \"$@\"; do case \"$a\" in *.exe) nome=$(basename \"$a\"); break;; esac; done\n"
                         "saida=\"$(dirname \"$0\")/recebido-$nome\"\n"
+                        "ls -l /proc/$$/fd > \"$saida.fd\"\n"
                         "pwd > \"$saida.pasta\"\n"
                         "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$saida.tmp\"\n"
                         "mv \"$saida.tmp\" \"$saida\"\n");

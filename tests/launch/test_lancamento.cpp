@@ -4,8 +4,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <fcntl.h>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "lancamento/VersaoModulo.h"
+#include "login/JanelaProgresso.h"
 
 #include "ApoioBanco.h"
 #include "ApoioLancamento.h"
@@ -91,7 +101,8 @@ class Lancamento : public ::testing::Test {
     }
 
     // Types the user and the password, each confirmed with Enter, picks the module and presses Enter in the list.
-    void Lancar(const std::string& usuario, const std::string& senha, const std::string& modulo)
+    void Lancar(const std::string& usuario, const std::string& senha, const std::string& modulo,
+                const std::function<void()>& antesDoOk = {})
     {
         if (!janela) {
             janela = std::make_unique<TfrmAtvPrincipal>();
@@ -110,6 +121,8 @@ class Lancamento : public ::testing::Test {
         ASSERT_GE(indice, 0) << modulo;
         janela->DBLookup_Dominio->setCurrentIndex(indice);
         Q_EMIT janela->DBLookup_Dominio->activated(indice);
+        if (antesDoOk)
+            antesDoOk();
         QTest::keyClick(janela->DBLookup_Dominio, Qt::Key_Return);
     }
 
@@ -345,7 +358,7 @@ TEST_F(Lancamento, AtivadorDesatualizadoIniciaOModuloDepoisOAutoAtualizadorETerm
     EXPECT_EQ(RegistrosAbertura().size(), 1u);
 }
 
-TEST_F(Lancamento, SemListaDeModulosFalhaNaConversaoSemRegistrarNada)
+TEST_F(Lancamento, OkSemListaDeModulosPedeOModuloECarregaALista)
 {
     ProcessosGravados processos;
     janela = std::make_unique<TfrmAtvPrincipal>();
@@ -356,11 +369,296 @@ TEST_F(Lancamento, SemListaDeModulosFalhaNaConversaoSemRegistrarNada)
     QTest::keyClick(janela->edtOperador, Qt::Key_Return);
     QTest::keyClicks(janela->edtSenha, "admin");
     // The OK picture clicked with the focus still in the password field: the module list was never loaded.
-    ExecutarEvento([this] { janela->btOkClick(); });
-    EXPECT_EQ(Textos(), (std::vector<std::string>{"'' não é um valor inteiro válido"}));
+    QTest::mouseClick(janela->Image4, Qt::LeftButton);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Escolha, na lista, o \"Módulo\" que deseja abrir."}));
+    EXPECT_TRUE(seguranca->cdsDomMod.Active());
+    EXPECT_EQ(QApplication::focusWidget(), janela->DBLookup_Dominio);
     EXPECT_TRUE(processos.comandos.empty());
     EXPECT_TRUE(RegistrosAbertura().empty());
     EXPECT_EQ(Contar(servidor.Log(), "CONEXAO"), 0);
+}
+
+TEST_F(Lancamento, ListaDeModulosDeOutroUsuarioNaoLanca)
+{
+    ProcessosGravados processos;
+    // admin loads his list and picks a module that maria may not open.
+    janela = std::make_unique<TfrmAtvPrincipal>();
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    QTest::keyClicks(janela->edtOperador, "admin");
+    QTest::keyClick(janela->edtOperador, Qt::Key_Return);
+    const auto lista = [this] {
+        std::vector<std::string> nomes;
+        for (int i = 0; i < janela->DBLookup_Dominio->count(); ++i)
+            nomes.push_back(DeQString(janela->DBLookup_Dominio->itemText(i)));
+        return nomes;
+    };
+    QTest::keyClicks(janela->edtSenha, "admin");
+    QTest::keyClick(janela->edtSenha, Qt::Key_Return);
+    const int legislacao = janela->DBLookup_Dominio->findText(ParaQString("Legislação"));
+    janela->DBLookup_Dominio->setCurrentIndex(legislacao);
+    Q_EMIT janela->DBLookup_Dominio->activated(legislacao);
+
+    // maria's name and password typed over it, then the OK picture.
+    janela->edtOperador->setFocus();
+    janela->edtOperador->selectAll();
+    QTest::keyClicks(janela->edtOperador, "maria");
+    QTest::keyClick(janela->edtOperador, Qt::Key_Return);
+    janela->edtSenha->selectAll();
+    QTest::keyClicks(janela->edtSenha, "maria");
+    QTest::mouseClick(janela->Image4, Qt::LeftButton);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Sua Senha expira em 5 dia(s).",
+                                                  "Escolha, na lista, o \"Módulo\" que deseja abrir."}));
+    EXPECT_EQ(lista(), (std::vector<std::string>{"Protocolo", "Tributos"}));
+    EXPECT_TRUE(processos.comandos.empty());
+
+    // A list that stayed open while the fields were filled in by other means is refused all the same.
+    caixas.caixas.clear();
+    janela->edtOperador->setFocus();
+    janela->edtOperador->selectAll();
+    QTest::keyClicks(janela->edtOperador, "admin");
+    QTest::keyClick(janela->edtOperador, Qt::Key_Return);
+    janela->edtSenha->selectAll();
+    QTest::keyClicks(janela->edtSenha, "admin");
+    QTest::keyClick(janela->edtSenha, Qt::Key_Return);
+    ASSERT_EQ(lista().size(), 4u);
+    janela->edtOperador->setText("maria");
+    janela->edtSenha->setText("maria");
+    QTest::mouseClick(janela->Image4, Qt::LeftButton);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "Sua Senha expira em 5 dia(s).",
+                            "A lista de \"Módulos\" não é a do \"Usuário\" informado. Escolha o \"Módulo\" de novo."}));
+    EXPECT_EQ(lista(), (std::vector<std::string>{"Protocolo", "Tributos"}));
+    EXPECT_TRUE(processos.comandos.empty());
+    EXPECT_TRUE(RegistrosAbertura().empty());
+}
+
+TEST_F(Lancamento, ProgramaIniciadoSoTemEntradaSaidaEErroAbertos)
+{
+    ProcessosEmOrdem processos;
+    Lancar("admin", "admin", "Protocolo");
+    ASSERT_EQ(pasta.Recebido("Protocolo.exe").size(), 12u);
+    const std::string lista = LerArquivo(pasta.Raiz() + "executor/recebido-Protocolo.exe.fd");
+    // The runner's shell keeps its script, /dev/null and copies of its standard files on descriptors of its own
+    // (10 and up) while it redirects; anything else was handed down by Ativador.
+    std::map<std::string, std::string> alvos;
+    std::istringstream linhas(lista);
+    for (std::string linha; std::getline(linhas, linha);) {
+        const std::size_t seta = linha.find(" -> ");
+        if (seta == std::string::npos)
+            continue;
+        std::string numero = linha.substr(0, seta);
+        alvos[numero.substr(numero.find_last_of(' ') + 1)] = linha.substr(seta + 4);
+    }
+    ASSERT_TRUE(alvos.count("0") && alvos.count("1") && alvos.count("2")) << lista;
+    int outros = 0;
+    for (const auto& [numero, alvo] : alvos) {
+        const bool padrao = numero == "0" || numero == "1" || numero == "2" || alvo == alvos["0"] ||
+                            alvo == alvos["1"] || alvo == alvos["2"] || alvo == "/dev/null" ||
+                            alvo.find("executor.sh") != std::string::npos;
+        if (!padrao) {
+            ++outros;
+            ADD_FAILURE() << "descritor herdado: " << numero << " -> " << alvo;
+        }
+    }
+    EXPECT_EQ(outros, 0) << lista;
+    // The database stays usable by this process while the module runs.
+    EXPECT_EQ(RegistrosAbertura().size(), 1u);
+}
+
+TEST_F(Lancamento, NomeQueSaiDaPastaNuncaEBuscadoGravadoNemIniciado)
+{
+    ProcessosGravados processos;
+    const std::string fora = pasta.Raiz() + "../fora-" + std::to_string(getpid());
+    const std::string nomes[] = {"../../fora/Protocolo.exe", "..\\..\\fora\\Protocolo.exe", fora + "/Protocolo.exe",
+                                 "C:\\Windows\\Protocolo.exe", "sub/../../Protocolo.exe"};
+    for (const std::string& nome : nomes) {
+        caixas.caixas.clear();
+        conexao->SqlCon.Executar("UPDATE SYS_MODULO_ARQUIVO SET NOME_ARQUIVO_APLICACAO = '" + nome +
+                                     "' WHERE ID_SYS_MODULO_ARQUIVO = 1",
+                                 {});
+        Lancar("admin", "admin", "Protocolo");
+        ASSERT_EQ(caixas.caixas.size(), 1u) << nome;
+        EXPECT_EQ(caixas.caixas[0].titulo, "Informação  do  \"ATIVADOR\" : ");
+        EXPECT_EQ(caixas.caixas[0].texto,
+                  "O nome de arquivo \"" + nome +
+                      "\" registrado no \"Banco de Dados\" aponta para fora da pasta do \"ATIVADOR\": ele não será "
+                      "buscado, gravado nem aberto.\n\rEntre em contato com o \"Administrador\" do \"Sistema\".");
+        EXPECT_NE(LerArquivo(pasta.Raiz() + "Ativador.log")
+                      .find("Nome de arquivo fora da pasta do programa recusado: " + nome + "\r\n"),
+                  std::string::npos)
+            << nome;
+    }
+    EXPECT_FALSE(std::filesystem::exists(fora));
+    EXPECT_FALSE(std::filesystem::exists(pasta.Raiz() + "../fora"));
+    EXPECT_EQ(Contar(servidor.Log(), "CONEXAO"), 0);
+    EXPECT_TRUE(processos.comandos.empty());
+    EXPECT_TRUE(RegistrosAbertura().empty());
+}
+
+TEST_F(Lancamento, InicioQueFalhaEMostradoERegistradoNoLog)
+{
+    EscreverArquivo(pasta.Raiz() + "Executaveis/Protocolo.exe", Modulo("1.6.0.123"));
+    pasta.ConfigurarExecutor(pasta.Raiz() + "executor-que-nao-existe");
+    Lancar("admin", "admin", "Protocolo");
+    const std::string executavel = "\"" + pasta.Raiz() + "Executaveis/Protocolo.exe\"";
+    ASSERT_EQ(caixas.caixas.size(), 1u);
+    EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Erro);
+    EXPECT_EQ(caixas.caixas[0].texto, "Não foi possível abrir o programa " + executavel +
+                                          ": No such file or directory.\n\rO acesso foi registrado, mas o programa "
+                                          "não está em execução. Entre em contato com o \"Suporte Técnico\".");
+    EXPECT_NE(LerArquivo(pasta.Raiz() + "Ativador.log")
+                  .find("Falha ao iniciar " + executavel + ": No such file or directory\r\n"),
+              std::string::npos);
+    // The record was written before the start, as modules may look it up.
+    ASSERT_EQ(RegistrosAbertura().size(), 1u);
+}
+
+TEST_F(Lancamento, SemEntidadeNadaERegistradoNemIniciado)
+{
+    ProcessosGravados processos;
+    EscreverArquivo(pasta.Raiz() + "Executaveis/Protocolo.exe", Modulo("1.6.0.123"));
+    conexao->SqlCon.Executar("DELETE FROM SYS_BANCO", {});
+    Lancar("admin", "admin", "Protocolo");
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "Nenhuma \"Entidade\" está selecionada: a lista de entidades não pôde ser lida do \"Banco "
+                            "de Dados\".\n\rFeche e abra o \"ATIVADOR\" de novo; se persistir, entre em contato com o "
+                            "\"Suporte Técnico\"."}));
+    EXPECT_TRUE(processos.comandos.empty());
+    EXPECT_TRUE(RegistrosAbertura().empty());
+}
+
+TEST_F(Lancamento, SufixoDaChaveAusenteRecusaNomeandoAConfiguracao)
+{
+    ProcessosGravados processos;
+    EscreverArquivo(pasta.Raiz() + "Executaveis/Protocolo.exe", Modulo("1.6.0.123"));
+    const char* const mensagem =
+        "A configuração SYS_CONFIGURACAO.SUFIXO_CHAVE_ABERTURA (sufixo da chave de abertura dos módulos) está vazia "
+        "ou não existe no \"Banco de Dados\": nenhum \"Módulo\" pode ser aberto.\n\r"
+        "Entre em contato com o \"Administrador\" do \"Sistema\".";
+    for (const char* sql : {"UPDATE SYS_CONFIGURACAO SET SUFIXO_CHAVE_ABERTURA = NULL",
+                            "UPDATE SYS_CONFIGURACAO SET SUFIXO_CHAVE_ABERTURA = ''",
+                            "ALTER TABLE SYS_CONFIGURACAO DROP SUFIXO_CHAVE_ABERTURA"}) {
+        caixas.caixas.clear();
+        conexao->SqlCon.Executar(sql, {});
+        Lancar("admin", "admin", "Protocolo");
+        EXPECT_EQ(Textos(), std::vector<std::string>{mensagem}) << sql;
+    }
+    EXPECT_TRUE(processos.comandos.empty());
+    EXPECT_TRUE(RegistrosAbertura().empty());
+}
+
+TEST_F(Lancamento, SegundoOkDuranteABuscaNaoLancaDeNovo)
+{
+    ProcessosGravados processos;
+    // The module is missing: it is fetched, and the window processes its messages meanwhile.
+    bool clicou = false;
+    Lancar("admin", "admin", "Protocolo", [&] {
+        QTimer::singleShot(0, [&] {
+            clicou = true;
+            QTest::mouseClick(janela->Image4, Qt::LeftButton);
+        });
+    });
+    EXPECT_TRUE(clicou);
+    EXPECT_EQ(processos.comandos.size(), 1u);
+    EXPECT_EQ(RegistrosAbertura().size(), 1u);
+    EXPECT_EQ(Contar(servidor.Log(), "RETR Protocolo.exe"), 1);
+    EXPECT_TRUE(Textos().empty()) << Textos().front();
+}
+
+TEST_F(Lancamento, BuscaMostraOProgressoEPodeSerCancelada)
+{
+    ProcessosGravados processos;
+    // The progress panel, as a user without the text mode sees it.
+    unsetenv("ATIVADOR_DIALOGOS");
+    struct Restaurar {
+        ~Restaurar() { setenv("ATIVADOR_DIALOGOS", "texto", 1); }
+    } restaurar;
+    const std::string conteudo = ConteudoDeTeste(2 * 1024 * 1024, 4); // about 6 s from the slow server
+    servidor.CriarArquivo("lento-Protocolo.exe", conteudo);
+    conexao->SqlCon.Executar(
+        "UPDATE SYS_MODULO_ARQUIVO SET NOME_ARQUIVO_APLICACAO = 'lento-Protocolo.exe', HASH_SHA256 = '" +
+            DigestoSHA256Arquivo(servidor.Pasta() + "/lento-Protocolo.exe") + "' WHERE ID_SYS_MODULO_ARQUIVO = 1",
+        {});
+    const std::string executavel = pasta.Raiz() + "Executaveis/lento-Protocolo.exe";
+    const std::string antigo = Modulo("1.2.0.15");
+    EscreverArquivo(executavel, antigo);
+
+    std::vector<std::string> vistos;
+    std::function<void()> olhar = [&] {
+        if (janela && janela->JanelaProgresso->isVisible()) {
+            vistos.push_back(janela->JanelaProgresso->Texto());
+            if (vistos.size() == 5) {
+                QTest::mouseClick(janela->JanelaProgresso->btCancelar, Qt::LeftButton);
+                return;
+            }
+        }
+        QTimer::singleShot(200, olhar);
+    };
+    QTimer::singleShot(200, olhar);
+    Lancar("admin", "admin", "Protocolo");
+
+    ASSERT_EQ(vistos.size(), 5u);
+    EXPECT_EQ(vistos[0].rfind("Buscando \"lento-Protocolo.exe\" no \"FTP\"...\n", 0), 0u) << vistos[0];
+    EXPECT_NE(vistos[4].find(" de 2097152 bytes recebidos"), std::string::npos) << vistos[4];
+    EXPECT_NE(vistos[4], vistos[0]); // it repaints as the bytes arrive
+    EXPECT_FALSE(janela->JanelaProgresso->isVisible());
+    EXPECT_EQ(Textos(), (std::vector<std::string>{MensagemErroAtualizacaoModulo(
+                            "lento-Protocolo.exe", "A transferência foi cancelada pelo usuário.")}));
+    EXPECT_TRUE(LerArquivo(executavel) == antigo);
+    EXPECT_TRUE(processos.comandos.empty());
+    EXPECT_TRUE(RegistrosAbertura().empty());
+}
+
+TEST_F(Lancamento, NoModoTextoOProgressoVaiParaASaidaDeErros)
+{
+    ProcessosGravados processos;
+    setenv("ATIVADOR_DIALOGOS", "texto", 1);
+    const std::string saida = pasta.Raiz() + "stderr.txt";
+    const int copia = dup(STDERR_FILENO);
+    const int arquivo = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(arquivo, STDERR_FILENO);
+    close(arquivo);
+    Lancar("admin", "admin", "Protocolo");
+    fflush(stderr);
+    dup2(copia, STDERR_FILENO);
+    close(copia);
+    const std::string tamanho = std::to_string(Modulo("1.6.0.123").size());
+    EXPECT_NE(LerArquivo(saida).find("[progresso] Protocolo.exe: " + tamanho + " de " + tamanho + " bytes\n"),
+              std::string::npos)
+        << LerArquivo(saida);
+    EXPECT_EQ(processos.comandos.size(), 1u);
+}
+
+TEST_F(Lancamento, CentralDeAjudaDoWindowsVaiPeloExecutor)
+{
+    ProcessosEmOrdem processos;
+    const std::string ajuda = pasta.Raiz() + "Ajuda Tecnica.exe";
+    EscreverArquivo(ajuda, "MZ");
+    conexao->SqlCon.Executar("UPDATE SYS_CONFIGURACAO SET CAMINHO_HELP_DESK = '\"" + ajuda + "\" /chamado 42'", {});
+    janela = std::make_unique<TfrmAtvPrincipal>();
+    janela->show();
+    QTest::mouseClick(janela->Image1, Qt::LeftButton);
+    EXPECT_EQ(pasta.Recebido("Ajuda Tecnica.exe"), (std::vector<std::string>{ajuda, "/chamado", "42"}));
+    EXPECT_TRUE(Textos().empty());
+}
+
+TEST_F(Lancamento, NovaJanelaRemoveRestosDeBuscasMortas)
+{
+    const pid_t morto = fork();
+    if (morto == 0)
+        _exit(0);
+    waitpid(morto, nullptr, 0);
+    const std::string resto = pasta.Raiz() + "Executaveis/New_Protocolo.exe.baixando-" + std::to_string(morto) + "-7";
+    const std::string vivo = pasta.Raiz() + "Executaveis/New_Protocolo.exe.baixando-" + std::to_string(getpid()) + "-8";
+    const std::string raiz = pasta.Raiz() + "New_Atualiza_ATV.exe.baixando-" + std::to_string(morto) + "-1";
+    for (const std::string& f : {resto, vivo, raiz})
+        EscreverArquivo(f, std::string(4096, 'x'));
+    janela = std::make_unique<TfrmAtvPrincipal>();
+    EXPECT_FALSE(std::filesystem::exists(resto));
+    EXPECT_FALSE(std::filesystem::exists(raiz));
+    EXPECT_TRUE(std::filesystem::exists(vivo)); // another copy of the program is still fetching it
 }
 
 } // namespace

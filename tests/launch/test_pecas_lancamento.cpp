@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "login/PecasLancamento.h"
-#include "login/VersaoModulo.h"
+#include "lancamento/PecasLancamento.h"
+#include "lancamento/VersaoModulo.h"
 #include "platform/Processos.h"
 #include "workstation/Lib_Geral.h"
 

@@ -7,6 +7,7 @@
 #include "ApoioLancamento.h"
 #include "comum/MensagemDe.h"
 #include "datamodules/uDmSelGeral.h"
+#include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
 #include "configuracao/Lib_Variaveis.h"
@@ -100,21 +101,39 @@ TEST_F(VersaoModuloReal, VersaoDiferenteEBuscadaEAceita)
     EXPECT_TRUE(caixas.caixas.empty());
 }
 
-TEST_F(VersaoModuloReal, ServidorSemSizeBaixaQuatroVezesEDesiste)
+TEST_F(VersaoModuloReal, ServidorSemSizeBastaUmaBuscaCompletaQueConfere)
 {
-    TServidorFTP& s = Servidor({.semSize = true});
-    s.CriarArquivo("Protocolo.exe", Modulo("1.6.0.123"));
+    Servidor({.semSize = true});
+    Oferecer("Protocolo.exe", Modulo("1.6.0.123"));
     EscreverArquivo(caminho, Modulo("1.2.0.15"));
 
-    EXPECT_EQ(MensagemDe([&] { Verificar(); }), "(abortado)");
-    EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 4);
+    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)");
+    EXPECT_EQ(Contar(servidor->Log(), "RETR Protocolo.exe"), 1);
+    EXPECT_TRUE(caixas.caixas.empty());
+    EXPECT_TRUE(LerArquivo(caminho) == Modulo("1.6.0.123"));
+    EXPECT_EQ(DecimalSeparator, ',');
+}
+
+TEST_F(VersaoModuloReal, TransferenciaCurtaContaComoUmaDasQuatroBuscas)
+{
+    TServidorFTP& s = Servidor();
+    const std::string local = pasta.Raiz() + "Executaveis/curto-Protocolo.exe";
+    s.CriarArquivo("curto-Protocolo.exe", std::string(600 * 1024, 'n'));
+    db.Semear("INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, NOME_ARQUIVO_APLICACAO, HASH_SHA256) VALUES "
+              "(501, 'curto-Protocolo.exe', '" +
+              DigestoSHA256Arquivo(s.Pasta() + "/curto-Protocolo.exe") + "');");
+    const std::string antigo = Modulo("1.2.0.15");
+    EscreverArquivo(local, antigo);
+
+    EXPECT_EQ(ErroDe([&] { Versao().BaixarModulo(local, true); }), "(abortado)");
+    EXPECT_EQ(Contar(s.Log(), "RETR curto-Protocolo.exe"), 4);
     ASSERT_EQ(caixas.caixas.size(), 1u);
     EXPECT_EQ(caixas.caixas[0].titulo, "Erro na atualização do \"Módulo\" ...");
-    EXPECT_EQ(caixas.caixas[0].texto, "O  Aplicativo :   \"Protocolo.exe\",   pode  não  estar  atualizado!\n\r"
+    EXPECT_EQ(caixas.caixas[0].texto, "O  Aplicativo :   \"curto-Protocolo.exe\",   pode  não  estar  atualizado!\n\r"
                                       "O \"FTP\" não está conseguindo copiar o \"Módulo\".\n\r"
                                       "Entre  em  contato  com  o  \"Suporte Técnico\".");
     EXPECT_EQ(caixas.caixas[0].icone, TipoIcone::Erro);
-    EXPECT_EQ(DecimalSeparator, ',');
+    EXPECT_TRUE(LerArquivo(local) == antigo);
 }
 
 TEST_F(VersaoModuloReal, SemVersaoRegistradaBuscaERecusaPeloBuild)
@@ -205,14 +224,16 @@ TEST_F(VersaoModuloReal, LoginRecusadoQuatroVezesDuasMensagens)
 TEST_F(VersaoModuloReal, FalhaDoServidorMostraSuaMensagemEPreservaOArquivo)
 {
     TServidorFTP& s = Servidor();
-    s.CriarArquivo("curto-Protocolo.exe", std::string(600 * 1024, 'n'));
     s.CriarArquivo("queda-Protocolo.exe", std::string(600 * 1024, 'q'));
+    db.Semear("INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, NOME_ARQUIVO_APLICACAO, HASH_SHA256) VALUES "
+              "(502, 'queda-Protocolo.exe', '" +
+              DigestoSHA256Arquivo(s.Pasta() + "/queda-Protocolo.exe") +
+              "');\nUPDATE SYS_MODULO_ARQUIVO SET HASH_SHA256 = '" + std::string(64, 'b') +
+              "' WHERE ID_SYS_MODULO_ARQUIVO = 1;");
     const std::string antigo = Modulo("1.2.0.15");
     struct Caso {
         std::string nome, trecho;
-    } casos[] = {{"Protocolo.exe", "550"},
-                 {"curto-Protocolo.exe", "Falha na comunicação com o \"FTP\""},
-                 {"queda-Protocolo.exe", "Falha na comunicação com o \"FTP\""}};
+    } casos[] = {{"Protocolo.exe", "550"}, {"queda-Protocolo.exe", "Falha na comunicação com o \"FTP\""}};
     for (const Caso& c : casos) {
         caixas.caixas.clear();
         const std::string local = pasta.Raiz() + "Executaveis/" + c.nome;
@@ -224,6 +245,9 @@ TEST_F(VersaoModuloReal, FalhaDoServidorMostraSuaMensagemEPreservaOArquivo)
             << texto;
         EXPECT_NE(texto.find(c.trecho), std::string::npos) << texto;
         EXPECT_TRUE(LerArquivo(local) == antigo) << c.nome;
+        if (c.nome != "Protocolo.exe") { // a broken transfer is one of the four downloads
+            EXPECT_EQ(Contar(s.Log(), "RETR " + c.nome), 4) << c.nome;
+        }
     }
 }
 
@@ -240,6 +264,7 @@ TEST_F(VersaoModuloReal, ArquivoQueNaoConfereComODigestoRegistradoNaoEUsado)
         {"NULL", MENSAGEM_SEM_DIGESTO},
         {"''", MENSAGEM_SEM_DIGESTO},
     };
+    long antes = 0;
     for (const Caso& c : casos) {
         if (!c.digesto.empty())
             db.Semear("UPDATE SYS_MODULO_ARQUIVO SET HASH_SHA256 = " + c.digesto + " WHERE ID_SYS_MODULO_ARQUIVO = 1;");
@@ -249,9 +274,99 @@ TEST_F(VersaoModuloReal, ArquivoQueNaoConfereComODigestoRegistradoNaoEUsado)
         ASSERT_EQ(caixas.caixas.size(), 1u);
         EXPECT_EQ(caixas.caixas[0].texto, MensagemErroAtualizacaoModulo("Protocolo.exe", c.mensagem));
         EXPECT_TRUE(LerArquivo(caminho) == antigo); // never replaced, never left half-checked beside it
-        EXPECT_FALSE(std::filesystem::exists(pasta.Raiz() + "Executaveis/New_Protocolo.exe"));
+        for (const auto& e : std::filesystem::directory_iterator(pasta.Raiz() + "Executaveis"))
+            EXPECT_EQ(e.path().filename().string().rfind("New_", 0), std::string::npos) << e.path();
+        // A file that does not match is fetched again (four downloads); without a digest nothing is fetched.
+        const long depois = Contar(s.Log(), "RETR Protocolo.exe");
+        EXPECT_EQ(depois - antes, c.mensagem == MENSAGEM_SEM_DIGESTO ? 0 : 4) << c.digesto;
+        antes = depois;
     }
-    EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 3);
+}
+
+TEST_F(VersaoModuloReal, DigestoDaLinhaDoModuloPlataformaLancado)
+{
+    TServidorFTP& s = Servidor();
+    Oferecer("Protocolo.exe", Modulo("1.6.0.123"));
+    // Another module's row of the same name, with another digest, listed first by the server.
+    db.Semear("INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, "
+              "NOME_ARQUIVO_APLICACAO, HASH_SHA256) VALUES (0, 2, 'Protocolo.exe', '" +
+              std::string(64, 'a') + "');");
+    EscreverArquivo(caminho, Modulo("1.2.0.15"));
+    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)");
+    EXPECT_TRUE(LerArquivo(caminho) == Modulo("1.6.0.123"));
+    EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 1);
+    EXPECT_TRUE(caixas.caixas.empty());
+}
+
+TEST_F(VersaoModuloReal, ArquivoSubstituidoMantemOModoEPrimeiraBuscaEExecutavel)
+{
+    Servidor();
+    Oferecer("Protocolo.exe", Modulo("1.6.0.123"));
+    namespace fs = std::filesystem;
+    struct Caso {
+        int modoAntes; // -1: no file before
+        fs::perms esperado;
+    } casos[] = {{0750, fs::perms(0750)}, {0640, fs::perms(0640)}, {-1, fs::perms::owner_exec}};
+    for (const Caso& c : casos) {
+        fs::remove(caminho);
+        if (c.modoAntes >= 0) {
+            EscreverArquivo(caminho, Modulo("1.2.0.15"));
+            fs::permissions(caminho, fs::perms(c.modoAntes));
+        }
+        FTamanhoModulo = 0;
+        Versao().BaixarModulo(caminho, true, 1);
+        EXPECT_TRUE(LerArquivo(caminho) == Modulo("1.6.0.123"));
+        const fs::perms modo = fs::status(caminho).permissions();
+        if (c.modoAntes >= 0)
+            EXPECT_EQ(modo, c.esperado) << c.modoAntes;
+        else
+            EXPECT_NE(modo & fs::perms::owner_exec, fs::perms::none);
+    }
+}
+
+TEST_F(VersaoModuloReal, TransferenciaMaiorQueOLimiteEOuSemSizeERecusada)
+{
+    EscreverArquivo(pasta.Raiz() + "Arquivo_Local.ini", "[LIMITE_DOWNLOAD]\nVALOR=1\n"); // 1 MB
+    const std::string antigo = Modulo("1.2.0.15");
+    for (bool semSize : {false, true}) {
+        versao.reset();
+        dm.reset();
+        TServidorFTP& s = Servidor({.semSize = semSize});
+        Oferecer("Protocolo.exe", ConteudoDeTeste(3 * 1024 * 1024));
+        caixas.caixas.clear();
+        EscreverArquivo(caminho, antigo);
+        EXPECT_EQ(ErroDe([&] { Versao().BaixarModulo(caminho, true, 1); }), "(abortado)");
+        ASSERT_EQ(caixas.caixas.size(), 1u);
+        EXPECT_NE(caixas.caixas[0].texto.find("maior que o limite de 1048576 bytes"), std::string::npos)
+            << caixas.caixas[0].texto;
+        EXPECT_TRUE(LerArquivo(caminho) == antigo);
+        // With SIZE the file is refused before any byte comes; without it, as soon as the bound is passed.
+        EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), semSize ? 1 : 0);
+    }
+}
+
+// Records the wait-cursor level at the moment each box is shown.
+class CaixasComCursor : public IMensagens {
+  public:
+    CaixasComCursor() { InstalarMensagens(this); }
+    ~CaixasComCursor() override { InstalarMensagens(nullptr); }
+    RespostaMensagem Mostrar(const CaixaMensagem& caixa) override
+    {
+        niveis.push_back(NivelCursorEspera());
+        return caixa.padrao;
+    }
+    std::vector<int> niveis;
+};
+
+TEST_F(VersaoModuloReal, CursorNormalAntesDeCadaCaixa)
+{
+    Servidor({.recusarLogin = true});
+    CaixasComCursor gravadas;
+    EscreverArquivo(caminho, Modulo("1.2.0.15"));
+    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(abortado)"); // the connection box, then the fetch's box
+    ControleExe.AtivadorTrivonex = "TRIVONEX";
+    EXPECT_EQ(Verificar(), "Yes"); // the maker's installation asks
+    EXPECT_EQ(gravadas.niveis, (std::vector<int>{0, 0, 0}));
 }
 
 TEST(DigestoSHA256Arquivo, VetoresConhecidos)

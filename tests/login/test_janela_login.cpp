@@ -342,6 +342,36 @@ TEST_F(JanelaLogin, ARealErrorBoxFromLeavingAFieldReturnsToTheWindowWhichReloads
     EXPECT_EQ(janela->ComboBox_Entidade->count(), 2);
 }
 
+TEST_F(JanelaLogin, TheModuleListLoadedByOkSurvivesTheReturnFromItsRealBox)
+{
+    Abrir();
+    MensagensQt dialogos;
+    InstalarMensagens(&dialogos);
+    QString lida;
+    QTimer leitor;
+    QObject::connect(&leitor, &QTimer::timeout, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            lida = caixa->text();
+            caixa->close();
+        }
+    });
+    leitor.start(20);
+    Digitar(janela->edtOperador, "admin");
+    Enter(janela->edtOperador);
+    Digitar(janela->edtSenha, "admin");
+    QTest::mouseClick(janela->Image4, Qt::LeftButton);
+    ASSERT_TRUE(Esperar([&] { return !lida.isEmpty(); }));
+    InstalarMensagens(&caixas);
+    EXPECT_EQ(DeQString(lida), "Escolha, na lista, o \"Módulo\" que deseja abrir.");
+    janela->activateWindow();
+    ASSERT_TRUE(Esperar([&] { return QApplication::activeWindow() == janela.get(); }));
+    // The return to the window rebuilt the entities and kept the module list the user was asked to choose from.
+    QTest::qWait(300);
+    EXPECT_TRUE(seguranca->cdsDomMod.Active());
+    EXPECT_EQ(janela->DBLookup_Dominio->count(), 4);
+    EXPECT_EQ(Foco(), janela->DBLookup_Dominio);
+}
+
 TEST_F(JanelaLogin, LeavingThePasswordBackToTheUserNameChecksNothing)
 {
     Abrir();
@@ -354,18 +384,19 @@ TEST_F(JanelaLogin, LeavingThePasswordBackToTheUserNameChecksNothing)
     EXPECT_FALSE(seguranca->cdsDomMod.Active());
 }
 
-TEST_F(JanelaLogin, OkPictureClickedFromThePasswordFieldLeavesTheModuleListUnloaded)
+TEST_F(JanelaLogin, OkPictureClickedFromThePasswordFieldAsksForAModuleAndLoadsTheList)
 {
     Abrir();
     Digitar(janela->edtOperador, "admin");
     Enter(janela->edtOperador);
     Digitar(janela->edtSenha, "admin");
     QTest::mouseClick(janela->Image4, Qt::LeftButton);
-    // The checks pass; the launch then finds no module chosen: nothing is recorded or started.
-    for (const std::string& texto : Textos())
-        for (const std::string& recusa : {NAO_CADASTRADO, NAO_HABILITADO, INFORME_USUARIO, INFORME_SENHA, SENHA_INVALIDA})
-            EXPECT_NE(texto, recusa);
-    EXPECT_FALSE(seguranca->cdsDomMod.Active());
+    // The checks pass; no module was chosen yet: the list is loaded, the user is asked to choose from it, and
+    // nothing is recorded or started.
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Escolha, na lista, o \"Módulo\" que deseja abrir."});
+    EXPECT_TRUE(seguranca->cdsDomMod.Active());
+    EXPECT_GT(janela->DBLookup_Dominio->count(), 0);
+    EXPECT_EQ(Foco(), janela->DBLookup_Dominio);
     EXPECT_TRUE(processos.comandos.empty());
     EXPECT_EQ(conexao->SqlCon.Abrir("SELECT COUNT(*) FROM SYS_LOG_ABERTURA", {}).linhas[0][0].AsInteger(), 0);
 }
@@ -387,10 +418,11 @@ TEST_F(JanelaLogin, ChoosingAModuleMovesTheListToItsRowAndEnterRunsTheOkAction)
     EXPECT_EQ(Textos(), std::vector<std::string>{NAO_HABILITADO});
 }
 
-TEST_F(JanelaLogin, TwoEntitiesShowTheLastNameButSelectTheFirstAndCloseTheConnection)
+TEST_F(JanelaLogin, TwoEntitiesShowAndSelectTheFirstAndCloseTheConnection)
 {
     Abrir();
-    EXPECT_EQ(janela->labEntidade2->text(), QStringLiteral(u"C\u00e2mara Municipal de Vespera"));
+    // The label names the entity in use, the first one, whose code and CNPJ the module receives.
+    EXPECT_EQ(janela->labEntidade2->text(), QStringLiteral("Prefeitura Municipal de Vespera"));
     EXPECT_EQ(janela->ComboBox_Entidade->count(), 2);
     EXPECT_EQ(DeQString(janela->ComboBox_Entidade->currentText()), "0001 - Prefeitura Municipal de Vespera");
     EXPECT_EQ(janela->CodigoEntidade(), "0001 ");
@@ -435,7 +467,7 @@ TEST_F(JanelaLogin, EmptyEntityListLeavesNoSelectionAndTheLabelAsItWas)
     janela->CarregarEntidades();
     EXPECT_EQ(janela->ComboBox_Entidade->count(), 0);
     EXPECT_EQ(janela->ComboBox_Entidade->currentIndex(), -1);
-    EXPECT_EQ(janela->labEntidade2->text(), QStringLiteral(u"C\u00e2mara Municipal de Vespera"));
+    EXPECT_EQ(janela->labEntidade2->text(), QStringLiteral("Prefeitura Municipal de Vespera"));
     EXPECT_EQ(janela->CodigoEntidade(), "");
     EXPECT_EQ(janela->DadoEntidade("CNPJ"), "");
     EXPECT_EQ(janela->DadoEntidade("CAMINHO"), "");

@@ -215,7 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The server stops sending and answering, closing nothing: the silence limit ends the wait...
         FalhaDeTransferencia{"mudo-Modulo.exe", "Operation too slow", 0, 2},
         // ...or the read time-out, when one is set.
-        FalhaDeTransferencia{"mudo-Modulo.exe", "Operation too slow", 1500, 600}),
+        FalhaDeTransferencia{"mudo-Modulo.exe", "Operation too slow", 1500, 600},
+        // A server that trickles 2 bytes a second is never silent: below the minimum rate for the whole limit,
+        // the transfer fails all the same.
+        FalhaDeTransferencia{"gotas-Modulo.exe", "Operation too slow", 0, 3}),
     [](const auto& info) {
         std::string nome(info.param.arquivo);
         return nome.substr(0, nome.find('-')) + std::to_string(info.index);

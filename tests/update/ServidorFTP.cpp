@@ -77,6 +77,8 @@ TServidorFTP::TServidorFTP(TOpcoesServidorFTP opcoes)
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_adddup2(&acoes, tubo[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&acoes, tubo[0]);
+    // The server holds nothing of the test's own (database files and their locks).
+    posix_spawn_file_actions_addclosefrom_np(&acoes, 3);
     int r = ::posix_spawn(&m_pid, argv[0], &acoes, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acoes);
     ::close(tubo[1]);

@@ -8,7 +8,11 @@ what a normal server never does:
   file "curto-*"      SIZE tells the real size, RETR sends only half of it and then "226";
   file "queda-*"      RETR sends part of the file, then both connections are reset (no reply);
   file "mudo-*"       RETR sends part of the file, then the server stops answering that session
-                      without closing anything, as a peer that vanished.
+                      without closing anything, as a peer that vanished;
+  file "alterna-*"    RETR sends the file and a damaged copy of the same size in turn (one server-wide
+                      count), as a server that is being tampered with;
+  file "lento-*"      RETR sends 16 KiB every 50 ms (about 320 KiB/s);
+  file "gotas-*"      RETR sends 2 bytes a second, never stopping.
 
 It listens on --porta (0 = a free port) and prints "PORTA <n>" on stdout once it accepts connections.
 With --log, each connection, login and command (the password left out) is appended to that file,
@@ -42,11 +46,17 @@ class Autorizador(DummyAuthorizer):
 class CanalDeDados(DTPHandler):
     def use_sendfile(self):
         # The faults count the bytes sent, so those transfers go through send().
-        if self.cmd_channel.falha:
+        if self.cmd_channel.falha or self.cmd_channel.ritmo:
             return False
         return super().use_sendfile()
 
     def send(self, data):
+        ritmo = self.cmd_channel.ritmo
+        if ritmo:
+            import time
+            tamanho, pausa = ritmo
+            time.sleep(pausa)
+            return super().send(data[:tamanho])
         falha = self.cmd_channel.falha
         if falha and self.tot_bytes_sent >= BYTES_ANTES_DA_FALHA:
             if falha == "queda":
@@ -64,6 +74,8 @@ class Controle(FTPHandler):
     sem_size = False
     arquivo_log = None
     falha = None
+    ritmo = None
+    alternancia = 0
 
     def registrar(self, linha):
         if self.arquivo_log:
@@ -92,9 +104,31 @@ class Controle(FTPHandler):
     def ftp_RETR(self, file):
         nome = os.path.basename(file)
         self.falha = None
+        self.ritmo = None
         for prefixo in ("curto", "queda", "mudo"):
             if nome.startswith(prefixo + "-"):
                 self.falha = prefixo
+        if nome.startswith("lento-"):
+            self.ritmo = (16 * 1024, 0.05)
+        if nome.startswith("gotas-"):
+            self.ritmo = (2, 1.0)
+        if nome.startswith("alterna-"):
+            Controle.alternancia += 1
+            if Controle.alternancia % 2 == 0:
+                try:
+                    with open(file, "rb") as original:
+                        dados = bytearray(original.read())
+                except OSError as err:
+                    self.respond("550 %s." % err.strerror)
+                    return
+                for i in range(0, len(dados), 4096):
+                    dados[i] ^= 0x5A
+                copia = io.BytesIO(bytes(dados))
+                copia.name = file
+                self.registrar("ADULTERADO")
+                self.push_dtp_data(FileProducer(copia, self._current_type), isproducer=True, file=copia, cmd="RETR")
+                return file
+            return super().ftp_RETR(file)
         if self.falha != "curto":
             return super().ftp_RETR(file)
         try:

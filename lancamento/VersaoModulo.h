@@ -2,6 +2,7 @@
 // The module version check of the login window: compares a module's executable with the version the
 // database registers, fetches it from the suite's FTP server when needed (asks instead at the maker's own
 // installation), and tells whether Ativador itself is outdated.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,18 @@
 
 class TClienteFTP;
 class TDmSelGeral;
+
+// What the user sees while a file is fetched: which file and how many bytes arrived; it can be cancelled.
+class TProgressoBusca {
+  public:
+    virtual ~TProgressoBusca() = default;
+    // The fetch of `arquivo` begins.
+    virtual void Iniciar(const std::string& arquivo) = 0;
+    // Bytes arrived and the size announced (-1: unknown); false when the user cancelled.
+    virtual bool Atualizar(std::int64_t recebidos, std::int64_t total) = 0;
+    // The fetch ended (before any message about it is shown).
+    virtual void Terminar() = 0;
+};
 
 // ---- Version texts (always with "." as the decimal separator) ----
 
@@ -35,14 +48,20 @@ inline constexpr const char* MENSAGEM_FTP_NAO_COPIA = "O \"FTP\" não está cons
 inline constexpr const char* TITULO_SEM_CONEXAO_FTP = "Informação : ";
 inline constexpr const char* MENSAGEM_SEM_CONEXAO_FTP = "Não foi possível a conexão com o \"FTP\" ...";
 
-// A fetched file is used only when its SHA-256 digest is the one registered for its name.
+// A fetched file is used only when its SHA-256 digest is the one registered for the module-platform row
+// being launched (for the self-updater, the row of its name with the lowest id).
 inline constexpr const char* MENSAGEM_SEM_DIGESTO =
-    "O \"Banco de Dados\" não tem o código de verificação (SHA-256) deste arquivo: o arquivo baixado não será usado.";
+    "O \"Banco de Dados\" não tem o código de verificação (SHA-256) deste arquivo: o arquivo baixado não será "
+    "usado.\n\r"
+    "O \"Administrador\" do \"Sistema\" deve registrá-lo com o comando \"registrar-digestos\" "
+    "(SYS_MODULO_ARQUIVO.HASH_SHA256).";
 inline constexpr const char* MENSAGEM_DIGESTO_DIFERENTE =
     "O arquivo baixado do \"FTP\" não confere com o código de verificação (SHA-256) registrado no \"Banco de Dados\": "
     "ele não será usado.";
-// A file being fetched lies beside its final place under this prefix until it is checked.
-inline constexpr const char* PREFIXO_DOWNLOAD = "New_";
+// The user stopped the transfer in the progress window.
+inline constexpr const char* MENSAGEM_TRANSFERENCIA_CANCELADA = "A transferência foi cancelada pelo usuário.";
+// The installation's bound on one transfer, in megabytes: [LIMITE_DOWNLOAD] VALOR= of Arquivo_Local.ini.
+inline constexpr const char* SECAO_LIMITE_DOWNLOAD = "LIMITE_DOWNLOAD";
 
 // Fetch attempts of one file and connection attempts to the server.
 inline constexpr int DOWNLOADS_MODULO = 4;
@@ -70,7 +89,9 @@ class TVersaoModulo {
     // Fetches the file when its size differs from the server's, at least once when forced; the fetched bytes
     // replace the file only when their SHA-256 digest is the one registered for the file's name. On failure
     // shows its own message and raises EAbort, leaving the file that was there.
-    void BaixarModulo(const std::string& caminho, bool forcado);
+    // `idModulo` names the module whose file it is (its module-platform row holds the digest); 0 for a file of no
+    // module (the self-updater). A name outside the program folder is refused with its own box.
+    void BaixarModulo(const std::string& caminho, bool forcado, int idModulo = 0);
     // Loads the FTP settings into the client and connects it (four attempts); a connection that cannot be
     // made is reported here and left for the next FTP command to fail.
     void AbrirSessaoFTP();
@@ -81,10 +102,14 @@ class TVersaoModulo {
     std::string ExecutavelAtivador;
     // Lets the window process its pending messages before a transfer.
     std::function<void()> ProcessarMensagens;
+    // Shows the fetch while it runs (none: nothing shown).
+    TProgressoBusca* Progresso = nullptr;
+    // Bound on one transfer (bytes).
+    std::int64_t LimiteBytes;
 
   private:
     void LerRegistrada(int idModulo, double& versao, double& build);
-    void ConferirDigesto(const std::string& arquivo, const std::string& nome);
+    std::string DigestoRegistrado(const std::string& nome, int idModulo);
 
     TDmSelGeral& m_dm;
     TClienteFTP& IdFTP;

@@ -1,13 +1,12 @@
-#include "login/LancamentoModulo.h"
+#include "lancamento/LancamentoModulo.h"
 
-#include <QCoreApplication>
 #include <optional>
 #include <unistd.h>
 
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
-#include "login/PecasLancamento.h"
-#include "login/VersaoModulo.h"
+#include "lancamento/PecasLancamento.h"
+#include "lancamento/VersaoModulo.h"
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Cursor.h"
@@ -18,6 +17,8 @@
 #include "security/uDmSeguranca.h"
 #include "platform/InstanciaUnica.h"
 #include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
+#include "update/BuscaArquivo.h"
 #include "workstation/Lib_Geral.h"
 #include "workstation/Lib_MAC.h"
 
@@ -33,17 +34,71 @@ TValor BuscarCampo(const std::string& tabela, const std::string& campo, const st
     return DmConexao->BuscarCampo(tabela, campo, filtro);
 }
 
-void ProcessarMensagensPendentes()
+void GravarLogSeguro(const std::string& linha)
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    try {
+        GravarLog(linha);
+    }
+    catch (const std::exception&) {
+        // a log that cannot be written does not hide the failure being reported
+    }
 }
+
+// The text appended to the date in the launch token: a setting of the installation without which the modules
+// refuse every token.
+std::string SufixoChave()
+{
+    std::string sufixo;
+    try {
+        sufixo = BuscarCampo(TABELA_SUFIXO_CHAVE, CAMPO_SUFIXO_CHAVE, "").AsString();
+    }
+    catch (const std::exception& erro) {
+        GravarLogSeguro(std::string("Sufixo da chave de abertura ilegível: ") + erro.what());
+        throw Exception(MENSAGEM_SEM_SUFIXO_CHAVE);
+    }
+    if (Trim(sufixo).empty())
+        throw Exception(MENSAGEM_SEM_SUFIXO_CHAVE);
+    return sufixo;
+}
+
+// Starts a program and, when it cannot be started, says so (box and log); the access record stays.
+void Iniciar(const std::string& caminho, const std::string& linha, TModoJanela modo)
+{
+    std::string motivo;
+    const TErroExecucao erro = ExecutarPrograma(caminho, linha, modo, &motivo);
+    if (erro == TErroExecucao::Nenhum)
+        return;
+    if (erro == TErroExecucao::SemExecutor) {
+        GravarLogSeguro("Programa do Windows sem executor configurado: " + caminho);
+        return;
+    }
+    GravarLogSeguro("Falha ao iniciar " + caminho + ": " + motivo);
+    MostrarMensagem(TITULO_INFORMACAO_ATIVADOR, MensagemNaoIniciado(caminho, motivo), TipoIcone::Erro);
+}
+
+// Marks a launch in progress; a second one finds the mark and goes away.
+class MarcaLancamento {
+  public:
+    MarcaLancamento() : m_livre(!s_emCurso) { s_emCurso = true; }
+    ~MarcaLancamento()
+    {
+        if (m_livre)
+            s_emCurso = false;
+    }
+    MarcaLancamento(const MarcaLancamento&) = delete;
+    MarcaLancamento& operator=(const MarcaLancamento&) = delete;
+    bool Livre() const { return m_livre; }
+
+  private:
+    static inline bool s_emCurso = false;
+    bool m_livre;
+};
 
 // The pieces of the command line as the window holds them now.
 TDadosComando DadosDoComando(TJanelaLogin& janela)
 {
     TDadosComando d;
-    d.token = TokenLancamento(Now(), BuscarCampo(TABELA_SUFIXO_CHAVE, CAMPO_SUFIXO_CHAVE, "").AsString());
+    d.token = TokenLancamento(Now(), SufixoChave());
     d.bancoDados = DadosConexao.BancoDados;
     d.usuario = DadosConexao.Usuario;
     d.senha = DadosConexao.Senha;
@@ -97,17 +152,36 @@ void AtualizarAtivador(TVersaoModulo& versao, TJanelaLogin& janela)
     const std::string linha =
         LinhaComandoAutoAtualizador(ftp.FieldByName("HOST_FTP").AsString(), ftp.FieldByName("PORTA_FTP").AsString(),
                                     ftp.FieldByName("USUARIO").AsString(), ftp.FieldByName("SENHA_ACESSO").AsString());
-    ExecutarPrograma(caminho, linha, TModoJanela::MinimizadaSemAtivar);
+    Iniciar(caminho, linha, TModoJanela::MinimizadaSemAtivar);
     if (Application)
         Application->Terminate();
 }
 
 } // namespace
 
+std::string MensagemNaoIniciado(const std::string& arquivo, const std::string& motivo)
+{
+    return "Não foi possível abrir o programa " + arquivo + ": " + motivo +
+           ".\n\r"
+           "O acesso foi registrado, mas o programa não está em execução. "
+           "Entre em contato com o \"Suporte Técnico\".";
+}
+
+void RemoverRestosDeBuscaDoPrograma()
+{
+    const std::string pasta = PastaPrograma();
+    RemoverRestosDeBusca(pasta);
+    RemoverRestosDeBusca(pasta + "Executaveis" + SEPARADOR_PASTA);
+}
+
 void LancarModulo(TJanelaLogin& janela)
 {
     if (!DmConexao || !DmSeguranca || !DmSelGeral)
         throw Exception("Os módulos de dados do \"ATIVADOR\" não foram criados.");
+    // The window processes its messages during a fetch: a second OK meanwhile starts nothing.
+    MarcaLancamento marca;
+    if (!marca.Livre())
+        return;
 
     // The wait cursor lasts until the two checks end.
     std::optional<CursorEspera> espera(std::in_place);
@@ -119,14 +193,37 @@ void LancarModulo(TJanelaLogin& janela)
     if (!DmSeguranca->VerificarExpiracaoSenha(TValor(Trim(janela.CodigoUsuario())).AsInteger()))
         throw Exception(MENSAGEM_SENHA_EXPIRADA);
 
+    // The module chosen must come from the list of the user whose password was just checked.
+    const std::string idUsuario = Trim(janela.CodigoUsuario());
+    if (!janela.ModuloSelecionado().Active() || janela.UsuarioDosModulos() != idUsuario) {
+        const bool deOutro = janela.ModuloSelecionado().Active();
+        janela.CarregarModulos();
+        janela.FocarModulos();
+        throw Exception(deOutro ? MENSAGEM_MODULOS_DE_OUTRO_USUARIO : MENSAGEM_ESCOLHA_MODULO);
+    }
+
     const TDadosComando dados = DadosDoComando(janela);
+    // Read now: the window processes its messages during a fetch, and the list may close meanwhile.
+    const bool atualizador =
+        janela.ModuloSelecionado().FieldByName("IDENTIFICACAO_MODULO").AsString() == IDENTIFICACAO_ATUALIZADOR;
+    if (Trim(dados.codigoEntidade).empty())
+        throw Exception(MENSAGEM_SEM_ENTIDADE);
     const std::string linhaComando = LinhaComandoModulo(dados);
 
     const int idModulo = TValor(dados.idModulo).AsInteger();
-    std::string caminho = CaminhoExecutavelModulo(PastaPrograma(), DmSeguranca->NomeArquivoModulo(idModulo));
+    const std::string nomeArquivo = DmSeguranca->NomeArquivoModulo(idModulo);
+    if (Trim(nomeArquivo).empty())
+        throw Exception(MENSAGEM_SEM_ARQUIVO_MODULO);
+    if (!NomeDentroDaPasta(nomeArquivo)) {
+        GravarLogSeguro("Nome de arquivo fora da pasta do programa recusado: " + nomeArquivo);
+        MostrarMensagem(TITULO_INFORMACAO_ATIVADOR, MensagemNomeForaDaPasta(nomeArquivo), TipoIcone::Erro);
+        return;
+    }
+    std::string caminho = CaminhoExecutavelModulo(PastaPrograma(), nomeArquivo);
 
     TVersaoModulo versao(*DmSelGeral, janela.ClienteFTP(), janela.TamanhoModulo(), BuscarCampo);
-    versao.ProcessarMensagens = ProcessarMensagensPendentes;
+    versao.ProcessarMensagens = [&janela] { janela.ProcessarMensagens(); };
+    versao.Progresso = janela.ProgressoBusca();
 
     // Presence.
     if (!ArquivoExiste(Trim(caminho))) {
@@ -134,7 +231,7 @@ void LancarModulo(TJanelaLogin& janela)
             MostrarMensagem(TITULO_INFORMACAO_ATIVADOR, MENSAGEM_EXECUTAVEL_INEXISTENTE, TipoIcone::Erro);
             return;
         }
-        versao.BaixarModulo(caminho, false);
+        versao.BaixarModulo(caminho, false, idModulo);
     }
 
     // Size: an empty file is deleted before it is fetched again.
@@ -145,7 +242,7 @@ void LancarModulo(TJanelaLogin& janela)
             MostrarMensagem(TITULO_INFORMACAO_ATIVADOR, MENSAGEM_EXECUTAVEL_VAZIO, TipoIcone::Erro);
             return;
         }
-        versao.BaixarModulo(caminho, false);
+        versao.BaixarModulo(caminho, false, idModulo);
     }
 
     // Version.
@@ -169,18 +266,15 @@ void LancarModulo(TJanelaLogin& janela)
     caminho = "\"" + caminho + "\"";
 
     // The version updater opens only on the workstation the installation names.
-    TClientDataSet& modulos = janela.ModuloSelecionado();
-    const bool atualizador = modulos.FieldByName("IDENTIFICACAO_MODULO").AsString() == IDENTIFICACAO_ATUALIZADOR;
     const std::string ipAtualizacao = BuscarCampo("SYS_CONFIGURACAO", "IP_SERVIDOR_ATUALIZACAO", "").AsString();
     if (ipAtualizacao != EnderecoIPTexto(true) && atualizador)
         throw Exception(MENSAGEM_ATU_SEM_PERMISSAO);
     if (atualizador && !InstanciaUnica(CLASSE_JANELA_ATUALIZADOR, true))
         return;
 
+    // The record comes first (modules may look it up); a start that fails is then reported.
     GravarRegistroAbertura(janela, caminho);
-
-    // The start's result is not looked at: the access record stands either way.
-    ExecutarPrograma(caminho, linhaComando, TModoJanela::Oculta);
+    Iniciar(caminho, linhaComando, TModoJanela::Oculta);
 
     if (NivelDepuracaoAtivo == "2" || (InstalacaoDoFabricante() && ControleExe.NivelDepuracao == "2"))
         MostrarMensagem(Application ? Application->Title() : std::string(), DiagnosticoParametros(dados),

@@ -1,5 +1,6 @@
-#include "login/PecasLancamento.h"
+#include "lancamento/PecasLancamento.h"
 
+#include "update/BuscaArquivo.h"
 #include "platform/TextoSistema.h"
 #include "workstation/Lib_Criptografia.h"
 
@@ -59,9 +60,10 @@ std::string DiagnosticoParametros(const TDadosComando& dados)
 
 std::string CaminhoExecutavelModulo(const std::string& pastaPrograma, const std::string& nomeArquivo)
 {
+    // A "\\" in a registered name separates folders; a name that leaves the folder is refused (ENomeForaDaPasta).
     if (nomeArquivo == ARQUIVO_ATUALIZADOR)
-        return pastaPrograma + nomeArquivo;
-    return pastaPrograma + "Executaveis" + SEPARADOR_PASTA + nomeArquivo;
+        return CaminhoNaPasta(pastaPrograma, nomeArquivo);
+    return CaminhoNaPasta(pastaPrograma, std::string("Executaveis") + SEPARADOR_PASTA + nomeArquivo);
 }
 
 std::string NomeArquivoDoCaminho(const std::string& caminho)

@@ -1,22 +1,27 @@
-#include "login/VersaoModulo.h"
+#include "lancamento/VersaoModulo.h"
 
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include "database/uDmConexao.h"
-
 #include "datamodules/uDmSelGeral.h"
-#include "login/PecasLancamento.h"
 #include "platform/Arquivos.h"
+#include "lancamento/PecasLancamento.h"
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
+#include "platform/PastaPrograma.h"
+#include "platform/PerfilIni.h"
 #include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
+#include "update/BuscaArquivo.h"
 #include "platform/TextoSistema.h"
 #include "update/ClienteFTP.h"
 #include "workstation/Lib_Criptografia.h"
@@ -42,6 +47,27 @@ class SeparadorPonto {
   private:
     char m_anterior;
 };
+
+// A line of the debug log; a log that cannot be written does not hide the failure being reported.
+void GravarLogSeguro(const std::string& linha)
+{
+    try {
+        GravarLog(linha);
+    }
+    catch (const std::exception&) {
+    }
+}
+
+std::int64_t LimiteConfigurado()
+{
+    const std::string valor =
+        Trim(LerPerfilPrivado(SECAO_LIMITE_DOWNLOAD, "VALOR", "", PastaPrograma() + "Arquivo_Local.ini"));
+    char* fim = nullptr;
+    const long long megas = valor.empty() ? 0 : std::strtoll(valor.c_str(), &fim, 10);
+    if (valor.empty() || !fim || *fim != '\0' || megas <= 0)
+        return LIMITE_DOWNLOAD_PADRAO;
+    return static_cast<std::int64_t>(megas) * 1024 * 1024;
+}
 
 std::string ProprioExecutavel()
 {
@@ -96,8 +122,8 @@ std::string MensagemErroAtualizacaoModulo(const std::string& nomeArquivo, const 
 }
 
 TVersaoModulo::TVersaoModulo(TDmSelGeral& dm, TClienteFTP& ftp, double& tamanhoModulo, TBuscarCampo buscarCampo)
-    : ExecutavelAtivador(ProprioExecutavel()), m_dm(dm), IdFTP(ftp), FTamanhoModulo(tamanhoModulo),
-      m_buscarCampo(std::move(buscarCampo))
+    : ExecutavelAtivador(ProprioExecutavel()), LimiteBytes(LimiteConfigurado()), m_dm(dm), IdFTP(ftp),
+      FTamanhoModulo(tamanhoModulo), m_buscarCampo(std::move(buscarCampo))
 {
 }
 
@@ -114,7 +140,8 @@ void TVersaoModulo::LerRegistrada(int idModulo, double& versao, double& build)
 
 void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& caminho, std::string& resposta)
 {
-    CursorEspera cursor;
+    // The normal cursor is back before any box: the wait cursor covers the reading and comparing only.
+    std::optional<CursorEspera> cursor(std::in_place);
     SeparadorPonto separador;
     try {
         const std::string semBrancos = Trim(caminho);
@@ -132,6 +159,7 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
         if (InstalacaoDoFabricante()) {
             const std::string texto = MensagemConfirmacaoVersao(
                 VersaoArquivoTexto(caminho, true, 0), VersaoRegistradaTexto(versaoRegistrada, buildRegistrado));
+            cursor.reset();
             if (MostrarMensagem(TITULO_CONFIRMACAO_VERSAO, texto, TipoIcone::Informacao, BotoesMensagem::SimNao,
                                 RespostaMensagem::Sim) != RespostaMensagem::Sim) {
                 resposta = RESPOSTA_NAO;
@@ -139,8 +167,10 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
             }
         }
         else {
-            BaixarModulo(caminho, true);
+            cursor.reset();
+            BaixarModulo(caminho, true, idModulo);
         }
+        cursor.emplace();
 
         SepararVersao(VersaoArquivoTexto(caminho, false, 0), versaoArquivo, buildArquivo);
         if (FormatarNumeroVersao(buildRegistrado) != FormatarNumeroVersao(buildArquivo) && !InstalacaoDoFabricante())
@@ -154,63 +184,95 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
     }
 }
 
-void TVersaoModulo::ConferirDigesto(const std::string& arquivo, const std::string& nome)
+std::string TVersaoModulo::DigestoRegistrado(const std::string& nome, int idModulo)
 {
-    std::string registrado = Trim(
-        m_buscarCampo("SYS_MODULO_ARQUIVO", "HASH_SHA256", "NOME_ARQUIVO_APLICACAO = " + QuotedStr(nome)).AsString());
-    registrado = MinusculasAscii(registrado);
-    if (registrado.empty())
-        throw Exception(MENSAGEM_SEM_DIGESTO);
-    if (DigestoSHA256Arquivo(arquivo) != registrado)
-        throw Exception(MENSAGEM_DIGESTO_DIFERENTE);
+    // The row of the module-platform being launched; a file of no module (the self-updater): the row of its name
+    // with the lowest id.
+    std::string filtro;
+    if (idModulo != 0)
+        filtro = "ID_SYS_MODULO_ARQUIVO = (SELECT MIN(MA.ID_SYS_MODULO_ARQUIVO) FROM SYS_MODULO_ARQUIVO MA "
+                 "JOIN SYS_MODULO_PLATAFORMA MP ON MP.ID_SYS_MODULO_PLATAFORMA = MA.ID_SYS_MODULO_PLATAFORMA "
+                 "JOIN SYS_PLATAFORMA P ON P.ID_SYS_PLATAFORMA = MP.ID_SYS_PLATAFORMA "
+                 "WHERE P.IDENTIFICACAO_PLATAFORMA = 'DEL' AND MP.ID_SYS_MODULO = " +
+                 std::to_string(idModulo) + " AND MA.NOME_ARQUIVO_APLICACAO = " + QuotedStr(nome) + ")";
+    else
+        filtro = "ID_SYS_MODULO_ARQUIVO = (SELECT MIN(ID_SYS_MODULO_ARQUIVO) FROM SYS_MODULO_ARQUIVO "
+                 "WHERE NOME_ARQUIVO_APLICACAO = " +
+                 QuotedStr(nome) + ")";
+    return Trim(m_buscarCampo("SYS_MODULO_ARQUIVO", "HASH_SHA256", filtro).AsString());
 }
 
-void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado)
+void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int idModulo)
 {
     const std::string nome = NomeArquivoDoCaminho(caminho);
-    // The bytes arrive beside the executable under a name of their own and take its place only once checked.
-    const std::string novo = caminho.substr(0, caminho.size() - nome.size()) + PREFIXO_DOWNLOAD + nome;
     std::string falha;
-    {
-        CursorEspera cursor;
-        if (ProcessarMensagens)
-            ProcessarMensagens();
-        try {
+    if (ProcessarMensagens)
+        ProcessarMensagens();
+    try {
+        {
+            CursorEspera cursor;
             if (FTamanhoModulo != 0)
                 FTamanhoModulo = TamanhoArquivo(caminho, 0);
-            AbrirSessaoFTP();
-            const double tamanhoServidor = static_cast<double>(IdFTP.Size(nome));
-            bool baixou = false;
-            for (int download = 1;; ++download) {
-                if (tamanhoServidor == FTamanhoModulo && !forcado)
-                    break;
-                if (download > DOWNLOADS_MODULO) {
-                    unlink(novo.c_str());
-                    throw Exception(MENSAGEM_FTP_NAO_COPIA);
-                }
-                IdFTP.Get(SubstituirCaractere(nome, "\\", "/"), novo);
-                FTamanhoModulo = TamanhoArquivo(novo, 0);
-                forcado = false;
-                baixou = true;
-            }
-            if (baixou) {
-                try {
-                    ConferirDigesto(novo, nome);
-                }
-                catch (...) {
-                    unlink(novo.c_str());
-                    throw;
-                }
-                if (std::rename(novo.c_str(), caminho.c_str()) != 0)
-                    throw EInOutError("Não foi possível substituir o arquivo \"" + caminho +
-                                      "\": " + std::strerror(errno));
-            }
+        }
+        AbrirSessaoFTP();
+        std::int64_t tamanhoServidor = -1;
+        {
+            CursorEspera cursor;
+            tamanhoServidor = IdFTP.Size(nome);
+        }
+        if (static_cast<double>(tamanhoServidor) == FTamanhoModulo && !forcado)
             return;
+
+        const std::string pasta = PastaPrograma();
+        if (caminho.size() <= pasta.size() || caminho.compare(0, pasta.size(), pasta) != 0)
+            throw ENomeForaDaPasta(caminho);
+        TArquivoBusca arquivo;
+        arquivo.pasta = pasta;
+        arquivo.nomeLocal = caminho.substr(pasta.size());
+        arquivo.nomeRemoto = nome;
+        arquivo.tamanho = tamanhoServidor;
+        {
+            CursorEspera cursor;
+            arquivo.sha256 = DigestoRegistrado(nome, idModulo);
         }
-        catch (const std::exception& erro) {
-            falha = erro.what();
+        TOpcoesBusca opcoes;
+        opcoes.downloads = DOWNLOADS_MODULO;
+        opcoes.limiteBytes = LimiteBytes;
+        opcoes.mensagemSemDigesto = MENSAGEM_SEM_DIGESTO;
+        opcoes.mensagemDigestoDiferente = MENSAGEM_DIGESTO_DIFERENTE;
+        if (Progresso)
+            opcoes.progresso = [this, conhecido = arquivo.tamanho](std::int64_t recebidos, std::int64_t total) {
+                return Progresso->Atualizar(recebidos, total >= 0 ? total : conhecido);
+            };
+        struct Fim {
+            TProgressoBusca* p;
+            ~Fim()
+            {
+                if (p)
+                    p->Terminar();
+            }
+        };
+        std::int64_t tamanho = 0;
+        {
+            CursorEspera cursor;
+            if (Progresso)
+                Progresso->Iniciar(nome);
+            Fim fim{Progresso};
+            tamanho = BuscarArquivo(IdFTP, arquivo, opcoes);
         }
+        FTamanhoModulo = static_cast<double>(tamanho);
+        return;
     }
+    catch (const ETamanhoDiferente&) {
+        falha = MENSAGEM_FTP_NAO_COPIA;
+    }
+    catch (const ETransferenciaCancelada&) {
+        falha = MENSAGEM_TRANSFERENCIA_CANCELADA;
+    }
+    catch (const std::exception& erro) {
+        falha = erro.what();
+    }
+    GravarLogSeguro("Falha ao buscar \"" + nome + "\" no FTP: " + falha);
     MostrarMensagem(TITULO_ERRO_ATUALIZACAO, MensagemErroAtualizacaoModulo(nome, falha), TipoIcone::Erro);
     throw EAbort();
 }

@@ -1,0 +1,112 @@
+// registrar-digestos PASTA_DO_ATIVADOR PASTA_DO_FTP: for the administrator. Computes the SHA-256 digest of the
+// files that the suite's FTP server offers (PASTA_DO_FTP: the folder it serves, as the administrator publishes
+// it) and writes it to SYS_MODULO_ARQUIVO.HASH_SHA256 of every row whose file name (its last component, the name
+// Ativador fetches) is there. Without a digest Ativador refuses every fetched file.
+//
+// The database is the one of the installation: the connection file named by PASTA_DO_ATIVADOR/Arquivo_Local.ini,
+// with its plain or enciphered credentials, as Ativador reads them; no password goes on the command line.
+// One line per row on standard output: id, name, digest, or "(ausente)" when the folder lacks the file, or
+// "(recusado)" for a name outside the program folder. Exit status 0, 1 on a failure (message on standard
+// error), 2 on a wrong call.
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "database/uDmConexao.h"
+#include "platform/Excecoes.h"
+#include "platform/PastaPrograma.h"
+#include "configuracao/ConfiguracaoLocal.h"
+#include "configuracao/Lib_Variaveis.h"
+#include "update/BuscaArquivo.h"
+
+namespace {
+
+struct TLinha {
+    int id = 0;
+    std::string nome;
+};
+
+std::string ComBarra(std::string pasta)
+{
+    if (!pasta.empty() && pasta.back() != '/')
+        pasta += '/';
+    return pasta;
+}
+
+// The digest of a regular file of the folder, empty when there is none.
+std::string DigestoNaPasta(const std::string& pasta, const std::string& nome)
+{
+    const int fd = ::open((pasta + nome).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    std::string digesto;
+    try {
+        digesto = DigestoSHA256Descritor(fd);
+    }
+    catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return digesto;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "uso: registrar-digestos PASTA_DO_ATIVADOR PASTA_DO_FTP\n");
+        return 2;
+    }
+    try {
+        DefinirPastaPrograma(ComBarra(argv[1]));
+        const std::string pastaFtp = ComBarra(argv[2]);
+        std::string mensagem;
+        LerConfiguracaoLocal(false, mensagem);
+        if (!mensagem.empty())
+            throw Exception(mensagem);
+        TDmConexao conexao;
+        if (!conexao.SqlCon.Connected())
+            throw Exception("Não foi possível conectar ao \"Banco de Dados\" " + DadosConexao.BancoDados + ".");
+
+        conexao.ExecutarSQL("SELECT ID_SYS_MODULO_ARQUIVO, NOME_ARQUIVO_APLICACAO FROM SYS_MODULO_ARQUIVO "
+                            "ORDER BY ID_SYS_MODULO_ARQUIVO");
+        std::vector<TLinha> linhas;
+        TClientDataSet& resultado = conexao.cdsGenerica;
+        for (resultado.First(); !resultado.Eof(); resultado.Next())
+            linhas.push_back({resultado.FieldByName("ID_SYS_MODULO_ARQUIVO").AsInteger(),
+                              resultado.FieldByName("NOME_ARQUIVO_APLICACAO").AsString()});
+        resultado.Close();
+
+        for (const TLinha& linha : linhas) {
+            std::string situacao;
+            if (!NomeDentroDaPasta(linha.nome)) {
+                situacao = "(recusado)";
+            }
+            else {
+                const std::size_t barra = linha.nome.find_last_of("/\\");
+                const std::string remoto = barra == std::string::npos ? linha.nome : linha.nome.substr(barra + 1);
+                const std::string digesto = DigestoNaPasta(pastaFtp, remoto);
+                if (digesto.empty()) {
+                    situacao = "(ausente)";
+                }
+                else {
+                    conexao.ExecutarSQL("UPDATE SYS_MODULO_ARQUIVO SET HASH_SHA256 = " + QuotedStr(digesto) +
+                                        " WHERE ID_SYS_MODULO_ARQUIVO = " + std::to_string(linha.id));
+                    situacao = digesto;
+                }
+            }
+            std::printf("%d\t%s\t%s\n", linha.id, linha.nome.c_str(), situacao.c_str());
+        }
+        conexao.SqlCon.Close();
+        return 0;
+    }
+    catch (const std::exception& erro) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "registrar-digestos: %s\n", erro.what());
+        return 1;
+    }
+}
