@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Cp1252.h"
+#include "platform/qt/Cp1252.h"
 
 namespace {
 

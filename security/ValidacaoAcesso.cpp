@@ -2,22 +2,10 @@
 
 #include "database/uDmConexao.h"
 #include "platform/Cursor.h"
+#include "platform/TextoSistema.h"
 #include "security/uDmSeguranca.h"
 #include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
-
-namespace {
-
-// Lower case of the letters A to Z only; every other byte stays.
-std::string MinusculasAscii(std::string texto)
-{
-    for (char& c : texto)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return texto;
-}
-
-} // namespace
 
 TUsuarioConferido ConferirUsuario(TDmConexao& conexao, TDmSeguranca& seguranca, const std::string& nomeDigitado)
 {

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "comum/PastaTemporaria.h"
-#include "comum/Subprocesso.h"
+#include "comum/Processo.h"
 #include "framework/LibApl.h"
 #include "framework/LibGer.h"
 #include "workstation/Lib_Geral.h"

@@ -47,7 +47,6 @@ class BuscaEmProcessos : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(BancoTeste::TemEsquema()) << "db/schema.sql ausente";
         fs::create_directories(pasta.Raiz() + "Executaveis");
     }
 

@@ -11,7 +11,6 @@ namespace {
 
 TEST(RegistrarDigestos, GravaODigestoDosArquivosDaPastaDoFtpNasLinhasDoMesmoNome)
 {
-    ASSERT_TRUE(BancoTeste::TemEsquema());
     BancoTeste banco(true);
     PastaTemporaria raiz("ativador-digestos");
     const std::string programa = raiz.Caminho() + "programa/";
@@ -27,7 +26,7 @@ TEST(RegistrarDigestos, GravaODigestoDosArquivosDaPastaDoFtpNasLinhasDoMesmoNome
                  "UPDATE SYS_MODULO_ARQUIVO SET NOME_ARQUIVO_APLICACAO = '..\\Tributos.exe' "
                  "WHERE ID_SYS_MODULO_ARQUIVO = 2;\nCOMMIT;\n");
 
-    const ResultadoProcesso r = RodarProcesso({std::string(ATIVADOR_BINARIOS) + "/tools/registrar-digestos",
+    const ResultadoProcesso r = ExecutarProcesso({std::string(ATIVADOR_BINARIOS) + "/tools/registrar-digestos",
                                                programa, ftp});
     ASSERT_EQ(r.codigo, 0) << r.saida;
     EXPECT_NE(r.saida.find("1\tProtocolo.exe\t" + DigestoSHA256Arquivo(ftp + "Protocolo.exe") + "\n"),

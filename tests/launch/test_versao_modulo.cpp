@@ -107,7 +107,7 @@ TEST_F(VersaoModuloReal, ServidorSemSizeBastaUmaBuscaCompletaQueConfere)
     Oferecer("Protocolo.exe", Modulo("1.6.0.123"));
     EscreverArquivo(caminho, Modulo("1.2.0.15"));
 
-    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)");
+    EXPECT_EQ(MensagemDe([&] { Verificar(); }), "(nenhum erro)");
     EXPECT_EQ(Contar(servidor->Log(), "RETR Protocolo.exe"), 1);
     EXPECT_TRUE(caixas.caixas.empty());
     EXPECT_TRUE(LerArquivo(caminho) == Modulo("1.6.0.123"));
@@ -125,7 +125,7 @@ TEST_F(VersaoModuloReal, TransferenciaCurtaContaComoUmaDasQuatroBuscas)
     const std::string antigo = Modulo("1.2.0.15");
     EscreverArquivo(local, antigo);
 
-    EXPECT_EQ(ErroDe([&] { Versao().BaixarModulo(local, true); }), "(abortado)");
+    EXPECT_EQ(MensagemDe([&] { Versao().BaixarModulo(local, true); }), "(abortado)");
     EXPECT_EQ(Contar(s.Log(), "RETR curto-Protocolo.exe"), 4);
     ASSERT_EQ(caixas.caixas.size(), 1u);
     EXPECT_EQ(caixas.caixas[0].titulo, "Erro na atualização do \"Módulo\" ...");
@@ -292,7 +292,7 @@ TEST_F(VersaoModuloReal, DigestoDaLinhaDoModuloPlataformaLancado)
               "NOME_ARQUIVO_APLICACAO, HASH_SHA256) VALUES (0, 2, 'Protocolo.exe', '" +
               std::string(64, 'a') + "');");
     EscreverArquivo(caminho, Modulo("1.2.0.15"));
-    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(nenhum erro)");
+    EXPECT_EQ(MensagemDe([&] { Verificar(); }), "(nenhum erro)");
     EXPECT_TRUE(LerArquivo(caminho) == Modulo("1.6.0.123"));
     EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 1);
     EXPECT_TRUE(caixas.caixas.empty());
@@ -335,7 +335,7 @@ TEST_F(VersaoModuloReal, TransferenciaMaiorQueOLimiteEOuSemSizeERecusada)
         Oferecer("Protocolo.exe", ConteudoDeTeste(3 * 1024 * 1024));
         caixas.caixas.clear();
         EscreverArquivo(caminho, antigo);
-        EXPECT_EQ(ErroDe([&] { Versao().BaixarModulo(caminho, true, 1); }), "(abortado)");
+        EXPECT_EQ(MensagemDe([&] { Versao().BaixarModulo(caminho, true, 1); }), "(abortado)");
         ASSERT_EQ(caixas.caixas.size(), 1u);
         EXPECT_NE(caixas.caixas[0].texto.find("maior que o limite de 1048576 bytes"), std::string::npos)
             << caixas.caixas[0].texto;
@@ -363,7 +363,7 @@ TEST_F(VersaoModuloReal, CursorNormalAntesDeCadaCaixa)
     Servidor({.recusarLogin = true});
     CaixasComCursor gravadas;
     EscreverArquivo(caminho, Modulo("1.2.0.15"));
-    EXPECT_EQ(ErroDe([&] { Verificar(); }), "(abortado)"); // the connection box, then the fetch's box
+    EXPECT_EQ(MensagemDe([&] { Verificar(); }), "(abortado)"); // the connection box, then the fetch's box
     ControleExe.AtivadorTrivonex = "TRIVONEX";
     EXPECT_EQ(Verificar(), "Yes"); // the maker's installation asks
     EXPECT_EQ(gravadas.niveis, (std::vector<int>{0, 0, 0}));
