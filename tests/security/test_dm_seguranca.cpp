@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "database/uDmConexao.h"
+#include "dataset/CadeiaDataSet.h"
 #include "platform/DataHora.h"
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
@@ -42,18 +43,8 @@ protected:
     void Executar(const std::string& sql) { conexao->SqlCon.Executar(sql, {}); }
 
     // A client dataset over a statement of the main connection, open.
-    struct Tabela {
-        TSQLQuery qry;
-        TDataSetProvider dsp;
-        TClientDataSet cds;
-        Tabela(TDmConexao& conexao, const std::string& sql)
-        {
-            qry.SQLConnection = &conexao.SqlCon;
-            qry.SQL.SetText(sql);
-            dsp.DataSet = &qry;
-            cds.SetProvider(&dsp);
-            cds.Open();
-        }
+    struct Tabela : TCadeiaDataSet {
+        Tabela(TDmConexao& conexao, const char* sql) : TCadeiaDataSet(conexao.SqlCon, {"Tabela", sql}) { cds.Open(); }
     };
 
     std::unique_ptr<BancoTeste> banco;
