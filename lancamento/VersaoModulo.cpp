@@ -208,7 +208,19 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
     std::string falha;
     if (ProcessarMensagens)
         ProcessarMensagens();
+    struct Fim {
+        TProgressoBusca* p;
+        ~Fim()
+        {
+            if (p)
+                p->Terminar();
+        }
+    };
     try {
+        // The user sees what the program waits for from the first connection attempt on.
+        if (Progresso)
+            Progresso->Iniciar(nome);
+        Fim fim{Progresso};
         {
             CursorEspera cursor;
             if (FTamanhoModulo != 0)
@@ -244,20 +256,9 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
             opcoes.progresso = [this, conhecido = arquivo.tamanho](std::int64_t recebidos, std::int64_t total) {
                 return Progresso->Atualizar(recebidos, total >= 0 ? total : conhecido);
             };
-        struct Fim {
-            TProgressoBusca* p;
-            ~Fim()
-            {
-                if (p)
-                    p->Terminar();
-            }
-        };
         std::int64_t tamanho = 0;
         {
             CursorEspera cursor;
-            if (Progresso)
-                Progresso->Iniciar(nome);
-            Fim fim{Progresso};
             tamanho = BuscarArquivo(IdFTP, arquivo, opcoes);
         }
         FTamanhoModulo = static_cast<double>(tamanho);

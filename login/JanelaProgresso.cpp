@@ -39,6 +39,9 @@ TJanelaProgresso::TJanelaProgresso(QWidget* dono) : QFrame(dono)
 {
     setObjectName(QStringLiteral("JanelaProgresso"));
     setFrameShape(QFrame::Box);
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::Window, Qt::white);
+    setPalette(paleta);
     setAutoFillBackground(true);
     auto* leiaute = new QVBoxLayout(this);
     m_texto = new QLabel(this);

@@ -59,8 +59,7 @@ TServidorFTP::TServidorFTP(TOpcoesServidorFTP opcoes)
     fs::create_directories(m_pasta);
 
     std::string script = std::string(ATIVADOR_FONTES) + "/tests/update/servidor_ftp_falho.py";
-    std::vector<std::string> args = {"/usr/bin/python3", script,   "--pasta", m_pasta, "--log", m_log,
-                                     "--usuario",        kUsuario, "--senha", kSenha};
+    std::vector<std::string> args = {"/usr/bin/python3", script, "--pasta", m_pasta, "--log", m_log, "--usuario", kUsuario};
     if (opcoes.semSize)
         args.push_back("--sem-size");
     if (opcoes.recusarLogin)
@@ -79,7 +78,17 @@ TServidorFTP::TServidorFTP(TOpcoesServidorFTP opcoes)
     posix_spawn_file_actions_addclose(&acoes, tubo[0]);
     // The server holds nothing of the test's own (database files and their locks).
     posix_spawn_file_actions_addclosefrom_np(&acoes, 3);
-    int r = ::posix_spawn(&m_pid, argv[0], &acoes, nullptr, argv.data(), environ);
+    // The password travels in the environment, never on the command line.
+    std::vector<std::string> ambiente;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("SENHA_FTP_TESTE=", 0) != 0)
+            ambiente.push_back(*e);
+    ambiente.push_back(std::string("SENHA_FTP_TESTE=") + kSenha);
+    std::vector<char*> envp;
+    for (auto& e : ambiente)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int r = ::posix_spawn(&m_pid, argv[0], &acoes, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acoes);
     ::close(tubo[1]);
     if (r != 0) {

@@ -176,7 +176,8 @@ def main():
     argumentos = argparse.ArgumentParser()
     argumentos.add_argument("--pasta", required=True)
     argumentos.add_argument("--usuario", default="ativador")
-    argumentos.add_argument("--senha", default="segredo")
+    # The password comes in the environment: a command line is readable by every local user.
+    argumentos.add_argument("--senha", default=os.environ.get("SENHA_FTP_TESTE", "segredo"))
     argumentos.add_argument("--porta", type=int, default=0)
     argumentos.add_argument("--log")
     argumentos.add_argument("--sem-size", action="store_true")
