@@ -43,6 +43,11 @@ struct CasoRequisito {
     std::string log;
 };
 
+void PrintTo(const CasoRequisito& c, std::ostream* os)
+{
+    *os << c.descricao;
+}
+
 class Requisitos : public ::testing::TestWithParam<CasoRequisito> {};
 
 TEST_P(Requisitos, TabelaWindows)
