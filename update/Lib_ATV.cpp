@@ -1,0 +1,360 @@
+#include "update/Lib_ATV.h"
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+#include "database/VersaoCliente.h"
+#include "database/uDmConexao.h"
+#include "dataset/ClientDataSet.h"
+#include "platform/Cursor.h"
+#include "platform/DataHora.h"
+#include "platform/Excecoes.h"
+#include "platform/Mensagens.h"
+#include "platform/PastaPrograma.h"
+#include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
+#include "update/BuscaArquivo.h"
+#include "workstation/Lib_Geral.h"
+
+std::vector<std::string> ListaAtualizacao;
+
+const std::vector<TRequisito> REQUISITOS_WINDOWS = {
+    {"Fbclient.dll", "1.5.2.4731"},
+    {"Dbexpint.dll", "7.0.2.113"},
+    {"Msvcp60.dll", "6.0.8972.0"},
+};
+
+// The database layer talks to the client library directly (no driver library between them), and the C++
+// runtime is part of the system: the client library is the one requirement here.
+const std::vector<TRequisito> REQUISITOS_PLATAFORMA = {
+    {"libfbclient.so.2", "1.5.2.4731"},
+};
+
+const char* const SQL_LISTA_MODULOS =
+    "SELECT     MA.NOME_ARQUIVO_APLICACAO, M.ID_SYS_MODULO, "
+    "           MAX(V.VERSAO_MODULO) AS VERSAO_MODULO, MAX(B.BUILD_VERSAO) AS BUILD_VERSAO "
+    "FROM       SYS_MODULO M "
+    "INNER JOIN COD_TIPO_MODULO TM ON TM.ID_COD_TIPO_MODULO = M.ID_COD_TIPO_MODULO "
+    "INNER JOIN SYS_MODULO_PLATAFORMA MP ON MP.ID_SYS_MODULO = M.ID_SYS_MODULO "
+    "INNER JOIN SYS_PLATAFORMA P ON P.ID_SYS_PLATAFORMA = MP.ID_SYS_PLATAFORMA "
+    "INNER JOIN SYS_MODULO_ARQUIVO MA ON MA.ID_SYS_MODULO_PLATAFORMA = MP.ID_SYS_MODULO_PLATAFORMA "
+    "INNER JOIN SYS_VERSAO_MODULO V ON V.ID_SYS_VERSAO_MODULO = "
+    "           (SELECT FIRST 1 V1.ID_SYS_VERSAO_MODULO "
+    "            FROM       SYS_VERSAO_MODULO V1 "
+    "            INNER JOIN SYS_BUILD_VERSAO B1 ON B1.ID_SYS_VERSAO_MODULO = V1.ID_SYS_VERSAO_MODULO "
+    "            WHERE      V1.ID_SYS_MODULO_PLATAFORMA = MP.ID_SYS_MODULO_PLATAFORMA "
+    "            ORDER BY   V1.VERSAO_MODULO DESC, B1.BUILD_VERSAO DESC) "
+    "INNER JOIN SYS_BUILD_VERSAO B ON B.ID_SYS_VERSAO_MODULO = V.ID_SYS_VERSAO_MODULO "
+    "WHERE      M.ID_COD_STATUS = 1 "
+    "AND        M.ID_COD_TIPO_MODULO = 2 "
+    "AND        P.IDENTIFICACAO_PLATAFORMA = 'DEL' "
+    "GROUP BY   M.ID_SYS_MODULO, MA.NOME_ARQUIVO_APLICACAO "
+    "ORDER BY   M.ID_SYS_MODULO, MA.NOME_ARQUIVO_APLICACAO";
+
+namespace {
+
+void Rastro(const char* nivel, const std::string& linha)
+{
+    if (NivelDepuracaoAtivo == nivel)
+        GravarLog(linha);
+}
+
+const TRastro GRAVAR_LOG = [](const std::string& linha) { GravarLog(linha); };
+
+bool ArquivoExiste(const std::string& caminho)
+{
+    std::error_code erro;
+    const auto estado = std::filesystem::status(Trim(caminho), erro);
+    return !erro && std::filesystem::exists(estado) && !std::filesystem::is_directory(estado);
+}
+
+class DiscoPastaPrograma : public IDiscoVersoes {
+  public:
+    bool Existe(const std::string& caminho) override { return ArquivoExiste(caminho); }
+    std::string VersaoTexto(const std::string& caminho) override { return VersaoArquivoTexto(caminho, false, 4); }
+};
+
+bool SoDigitos(const std::string& texto)
+{
+    if (texto.empty())
+        return false;
+    for (char c : texto)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+std::vector<std::string> Partes(const std::string& texto, char separador)
+{
+    std::vector<std::string> partes(1);
+    for (char c : texto) {
+        if (c == separador)
+            partes.emplace_back();
+        else
+            partes.back() += c;
+    }
+    return partes;
+}
+
+} // namespace
+
+// ---- Version routines ----
+
+TPartesVersao ExplodirVersao(const std::string& versao)
+{
+    return ExplodirVersao(versao, NivelDepuracaoAtivo, GRAVAR_LOG);
+}
+
+int CompararVersoes(const std::string& a, const std::string& b)
+{
+    return CompararVersoes(a, b, NivelDepuracaoAtivo, GRAVAR_LOG);
+}
+
+// ---- Environment requirements ----
+
+std::optional<std::string> VersaoArquivoNaPasta(const TRequisito& requisito)
+{
+    const std::string caminho = PastaPrograma() + requisito.NomeArquivo;
+    if (!ArquivoExiste(caminho))
+        return std::nullopt;
+    return VersaoArquivoTexto(caminho, false, 4);
+}
+
+std::string VersaoDoTextoCliente(const std::string& texto)
+{
+    // "LI-V6.3.11.33637 Firebird 3.0": the "V" part keeps the interface's old major and minor numbers; the
+    // product's own stand at the end.
+    std::vector<std::string> numeros;
+    const std::vector<std::string> palavras = Partes(texto, ' ');
+    for (const std::string& palavra : palavras) {
+        const std::size_t v = palavra.find('V');
+        if (v == std::string::npos)
+            continue;
+        const std::vector<std::string> partes = Partes(palavra.substr(v + 1), '.');
+        if (partes.size() == 4 && SoDigitos(partes[0]) && SoDigitos(partes[1]) && SoDigitos(partes[2]) &&
+            SoDigitos(partes[3])) {
+            numeros = partes;
+            break;
+        }
+    }
+    if (numeros.empty())
+        return VERSAO_AUSENTE;
+    if (palavras.size() > 1) {
+        const std::vector<std::string> produto = Partes(palavras.back(), '.');
+        if (produto.size() == 2 && SoDigitos(produto[0]) && SoDigitos(produto[1])) {
+            numeros[0] = produto[0];
+            numeros[1] = produto[1];
+        }
+    }
+    return numeros[0] + "." + numeros[1] + "." + numeros[2] + "." + numeros[3];
+}
+
+std::optional<std::string> VersaoBibliotecaCarregada(const TRequisito& requisito)
+{
+    const std::optional<std::string> texto = VersaoBibliotecaCliente(requisito.NomeArquivo);
+    if (!texto)
+        return std::nullopt;
+    return VersaoDoTextoCliente(*texto);
+}
+
+void VerificarRequisitos(const std::vector<TRequisito>& requisitos, const TLeitorRequisito& leitor)
+{
+    bool falhou = false;
+    for (std::size_t i = 0; i < requisitos.size() && !falhou; ++i) {
+        const TRequisito& requisito = requisitos[i];
+        const std::optional<std::string> instalada = leitor(requisito);
+        const std::string& nome = requisito.NomeArquivo;
+        if (!instalada) {
+            MostrarMensagem(TITULO_REQUISITO, nome + (i == 0 ? " não encontrada. " : "  não encontrada. "),
+                            TipoIcone::Erro);
+            GravarLog(Log::REGUA_DUPLA_CURTA);
+            GravarLog("- " + CarimboLog(Now()) + " - \"" + nome + "\" não encontrada no disco ...");
+            GravarLog(Log::REGUA_DUPLA_CURTA);
+            falhou = true;
+        }
+        else if (CompararVersoes(*instalada, requisito.VersaoMinima) == -1) {
+            MostrarMensagem(TITULO_REQUISITO, nome + " com versão não suportada. ", TipoIcone::Erro);
+            GravarLog(Log::REGUA_DUPLA_CURTA);
+            GravarLog("- " + CarimboLog(Now()) + "- \"" + nome + "\" está com versão não suportada ...");
+            GravarLog(Log::REGUA_DUPLA_CURTA);
+            falhou = true;
+        }
+    }
+    if (falhou) {
+        if (ControleExe.NivelDepuracao != "0") {
+            GravarLog("- Processo abortado. Condições iniciais não satisfeitas ...");
+            GravarLog(Log::REGUA_DUPLA);
+        }
+        throw Exception(MENSAGEM_REQUISITOS);
+    }
+    if (ControleExe.NivelDepuracao == "1")
+        GravarLog("- Verificação das condições mínimas, \"OK\".");
+}
+
+void VerificarRequisitos()
+{
+    VerificarRequisitos(REQUISITOS_PLATAFORMA, VersaoBibliotecaCarregada);
+}
+
+// ---- Planning ----
+
+std::string MensagemNomeForaDaPasta(const std::string& nome)
+{
+    return "O arquivo \"" + nome + "\", registrado no \"Banco de Dados\", fica fora da pasta do \"Sistema\"." + "\n\r" +
+           "Ele não será atualizado. Chame o \"Suporte Técnico\".";
+}
+
+std::string LinhaNomeForaDaPasta(const std::string& nome)
+{
+    return "- O arquivo \"" + nome + "\" fica fora da pasta do \"Sistema\" e não será atualizado.";
+}
+
+void CriarListaModulos(TClientDataSet& ListaModulos)
+{
+    ListaModulos.Name = "ListaModulos";
+    ListaModulos.CreateField("NOME_ARQUIVO_APLICACAO", TipoCampo::Texto, 128, true);
+    ListaModulos.CreateField("ID_SYS_MODULO", TipoCampo::Inteiro, 0, true);
+    ListaModulos.CreateField("VERSAO_MODULO", TipoCampo::Duplo, 0, true);
+    ListaModulos.CreateField("BUILD_VERSAO", TipoCampo::Duplo, 0, true);
+    ListaModulos.CreateDataSet();
+}
+
+void MontarListaAtualizacao(TClientDataSet& ListaModulos)
+{
+    const CursorEspera cursor;
+    std::vector<TLinhaModulo> linhas;
+    linhas.reserve(static_cast<std::size_t>(ListaModulos.RecordCount()));
+    TField& nome = ListaModulos.FieldByName("NOME_ARQUIVO_APLICACAO");
+    TField& modulo = ListaModulos.FieldByName("ID_SYS_MODULO");
+    TField& versao = ListaModulos.FieldByName("VERSAO_MODULO");
+    TField& build = ListaModulos.FieldByName("BUILD_VERSAO");
+    for (ListaModulos.First(); !ListaModulos.Eof(); ListaModulos.Next())
+        linhas.push_back({nome.AsString(), modulo.AsInteger(), versao.AsFloat(), build.AsFloat()});
+
+    TEntradaPlano entrada;
+    entrada.pasta = PastaPrograma();
+    entrada.nivel = NivelDepuracaoAtivo;
+    entrada.separador = DecimalSeparator;
+    entrada.rastro = GRAVAR_LOG;
+    entrada.recusar = [](const std::string& nomeRecusado) {
+        MostrarMensagem(TITULO_NOME_FORA_DA_PASTA, MensagemNomeForaDaPasta(nomeRecusado), TipoIcone::Erro);
+        GravarLog(LinhaNomeForaDaPasta(nomeRecusado));
+    };
+    DiscoPastaPrograma disco;
+    for (std::string& item : PlanejarAtualizacao(linhas, disco, entrada))
+        ListaAtualizacao.push_back(std::move(item));
+}
+
+namespace {
+
+// What the update holds until it ends, however it ends: the decimal separator goes to ",", the wait cursor
+// goes, and the update's own connection data module is freed with the global cleared.
+class LimpezaAtualizacao {
+  public:
+    LimpezaAtualizacao() = default;
+    ~LimpezaAtualizacao()
+    {
+        DecimalSeparator = ',';
+        LiberarConexao();
+    }
+    LimpezaAtualizacao(const LimpezaAtualizacao&) = delete;
+    LimpezaAtualizacao& operator=(const LimpezaAtualizacao&) = delete;
+
+    void CriarConexao()
+    {
+        m_conexao = std::make_unique<TDmConexao>(nullptr);
+        DmConexao = m_conexao.get();
+    }
+    void LiberarConexao()
+    {
+        if (DmConexao == m_conexao.get())
+            DmConexao = nullptr;
+        m_conexao.reset();
+    }
+
+  private:
+    std::unique_ptr<TDmConexao> m_conexao;
+};
+
+std::string ChaveDepuracaoDoBanco(TDmConexao& dm)
+{
+    TSQLQuery& qry = dm.qryGenerica;
+    qry.Close();
+    qry.SQL.Clear();
+    qry.Params.Clear();
+    qry.SQL.Add("SELECT     S.SIGLA_STATUS ");
+    qry.SQL.Add("FROM       SYS_CONFIGURACAO CFG ");
+    qry.SQL.Add("INNER JOIN COD_STATUS S ");
+    qry.SQL.Add("ON         S.ID_COD_STATUS = CFG.ID_STATUS_DEBUG ");
+    qry.Open();
+    std::string sigla;
+    if (!qry.IsEmpty()) {
+        qry.First();
+        sigla = qry.FieldByName("SIGLA_STATUS").AsString();
+    }
+    qry.Close();
+    return sigla;
+}
+
+void LerListaModulos(TDmConexao& dm, TClientDataSet& ListaModulos)
+{
+    dm.ExecutarSQL(SQL_LISTA_MODULOS);
+    TClientDataSet& dados = dm.cdsGenerica;
+    for (dados.First(); !dados.Eof(); dados.Next()) {
+        ListaModulos.Append();
+        ListaModulos.FieldByName("NOME_ARQUIVO_APLICACAO")
+            .SetAsString(dados.FieldByName("NOME_ARQUIVO_APLICACAO").AsString());
+        ListaModulos.FieldByName("ID_SYS_MODULO").SetAsInteger(dados.FieldByName("ID_SYS_MODULO").AsInteger());
+        ListaModulos.FieldByName("VERSAO_MODULO").SetAsFloat(dados.FieldByName("VERSAO_MODULO").AsFloat());
+        ListaModulos.FieldByName("BUILD_VERSAO").SetAsFloat(dados.FieldByName("BUILD_VERSAO").AsFloat());
+        ListaModulos.Post();
+    }
+    dados.Close();
+}
+
+} // namespace
+
+void AtualizarDLLs(const TEtapasTransferencia& etapas)
+{
+    NivelDepuracaoAtivo = "0";
+    const CursorEspera cursor;
+    DecimalSeparator = '.';
+    ListaAtualizacao.clear();
+
+    LimpezaAtualizacao limpeza;
+    VerificarRequisitos();
+    limpeza.CriarConexao();
+
+    const std::string chave = ChaveDepuracaoDoBanco(*DmConexao);
+    if (chave == "A" && ControleExe.NivelDepuracao != "0")
+        NivelDepuracaoAtivo = ControleExe.NivelDepuracao;
+
+    Rastro("2", "- Acabou de colocar o \"DMCONEXAO\" no ar.");
+    Rastro("2", "- Vai criar o \"CDS(Client Data Set)\" e definir os seus campos.");
+    TClientDataSet ListaModulos;
+    CriarListaModulos(ListaModulos);
+
+    Rastro("2", "- Vai executar o \"Select\" p/buscar as \"DLLs\" e popular o \"CDS(Client Data Set)\".");
+    LerListaModulos(*DmConexao, ListaModulos);
+
+    MontarListaAtualizacao(ListaModulos);
+
+    if (!ListaAtualizacao.empty()) {
+        Rastro("2", "- Vai fazer a conexão com o \"FTP\", porque tem \"DLL\" pra atualizar.");
+        if (etapas.conectar)
+            etapas.conectar();
+        limpeza.LiberarConexao();
+        Rastro("2", "- Vai fazer as cópias das \"DLLs\" que precisam ser atualizadas.");
+        if (etapas.copiar)
+            etapas.copiar();
+    }
+    else {
+        limpeza.LiberarConexao();
+        Rastro("1", "- A \"Lista de Atualização de DLLs\" está vazia. Não tem \"DLL\" pra \"Atualizar\".");
+    }
+
+    if (etapas.coletar)
+        etapas.coletar(ListaModulos);
+    Rastro("1", "- Vai finalizar o \"Procedimento\" de \"Atualização de DLLs\".");
+}
