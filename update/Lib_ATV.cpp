@@ -199,7 +199,7 @@ void VerificarRequisitos()
 
 // ---- Planning ----
 
-std::string MensagemNomeForaDaPasta(const std::string& nome)
+std::string MensagemAtualizacaoForaDaPasta(const std::string& nome)
 {
     return "O arquivo \"" + nome + "\", registrado no \"Banco de Dados\", fica fora da pasta do \"Sistema\"." + "\n\r" +
            "Ele não será atualizado. Chame o \"Suporte Técnico\".";
@@ -238,7 +238,7 @@ void MontarListaAtualizacao(TClientDataSet& ListaModulos)
     entrada.separador = DecimalSeparator;
     entrada.rastro = GRAVAR_LOG;
     entrada.recusar = [](const std::string& nomeRecusado) {
-        MostrarMensagem(TITULO_NOME_FORA_DA_PASTA, MensagemNomeForaDaPasta(nomeRecusado), TipoIcone::Erro);
+        MostrarMensagem(TITULO_NOME_FORA_DA_PASTA, MensagemAtualizacaoForaDaPasta(nomeRecusado), TipoIcone::Erro);
         GravarLog(LinhaNomeForaDaPasta(nomeRecusado));
     };
     DiscoPastaPrograma disco;

@@ -67,7 +67,7 @@ extern const char* const SQL_LISTA_MODULOS;
 void MontarListaAtualizacao(TClientDataSet& ListaModulos);
 
 inline constexpr const char* TITULO_NOME_FORA_DA_PASTA = "Atualização";
-std::string MensagemNomeForaDaPasta(const std::string& nome);
+std::string MensagemAtualizacaoForaDaPasta(const std::string& nome);
 std::string LinhaNomeForaDaPasta(const std::string& nome);
 
 // The transfer half of the update: connection (while the connection data module exists), downloads and swaps
