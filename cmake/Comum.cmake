@@ -2,7 +2,7 @@
 add_library(ativador_comum INTERFACE)
 target_compile_features(ativador_comum INTERFACE cxx_std_20)
 target_compile_options(ativador_comum INTERFACE
-  -Wall -Wextra -Wnon-virtual-dtor
+  -Wall -Wextra -Wnon-virtual-dtor -Wshadow -Wold-style-cast -Wpedantic
   # Sources are UTF-8; the system's texts are single-byte Windows-1252.
   -finput-charset=UTF-8 -fexec-charset=CP1252)
 if(ATIVADOR_WERROR)

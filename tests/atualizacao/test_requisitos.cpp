@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoRequisito{"dbexpint_antiga", "1.5.2.4731", "6.0.8972.0", nullptr, "1",
                                     "Dbexpint.dll com versão não suportada. ",
                                     LinhasAntiga("Dbexpint.dll") + LINHAS_ABORTO}),
-    [](const ::testing::TestParamInfo<CasoRequisito>& info) { return std::string(info.param.descricao); });
+    [](const ::testing::TestParamInfo<CasoRequisito>& caso) { return std::string(caso.param.descricao); });
 
 TEST(RequisitosWindows, ArquivoSemVersaoSaiComOErroDaLeitura)
 {

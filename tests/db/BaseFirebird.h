@@ -12,7 +12,7 @@ using Linha = std::vector<Texto>;
 
 // A statement the server refused: its message and SQLCODE (-803 duplicate key, -530 foreign key...).
 struct ErroBanco : std::runtime_error {
-    ErroBanco(const std::string& mensagem, long sqlcode) : std::runtime_error(mensagem), sqlcode(sqlcode) {}
+    ErroBanco(const std::string& mensagem, long codigo) : std::runtime_error(mensagem), sqlcode(codigo) {}
     long sqlcode;
 };
 

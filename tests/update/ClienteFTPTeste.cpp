@@ -219,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A server that trickles 2 bytes a second is never silent: below the minimum rate for the whole limit,
         // the transfer fails all the same.
         FalhaDeTransferencia{"gotas-Modulo.exe", "Operation too slow", 0, 3}),
-    [](const auto& info) {
-        std::string nome(info.param.arquivo);
-        return nome.substr(0, nome.find('-')) + std::to_string(info.index);
+    [](const auto& caso) {
+        std::string nome(caso.param.arquivo);
+        return nome.substr(0, nome.find('-')) + std::to_string(caso.index);
     });
 
 TEST(ClienteFTP, LoginRecusadoTrazOTextoDoServidor)
