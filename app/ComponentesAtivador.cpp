@@ -7,8 +7,8 @@
 #include "datamodules/uDmSelGeral.h"
 #include "framework/LibApl.h"
 #include "login/ufrmAtvPrincipal.h"
-#include "platform/qt/AplicacaoQt.h"
 #include "platform/SinaisTermino.h"
+#include "platform/qt/AplicacaoQt.h"
 #include "security/uDmSeguranca.h"
 
 ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao)
@@ -79,8 +79,8 @@ int ExecutarProgramaAtivador(int argc, char** argv)
     Application = nullptr;
     // A termination signal ends the program as closing the window does (the shutdown steps run), and the exit
     // status says which signal it was, as the shell counts it.
-    if (const int sinal = SinalTerminoRecebido(); sinal != 0 && fim != FimAtivador::SegundaCopia &&
-                                                  fim != FimAtivador::Manutencao)
+    if (const int sinal = SinalTerminoRecebido();
+        sinal != 0 && fim != FimAtivador::SegundaCopia && fim != FimAtivador::Manutencao)
         return 128 + sinal;
     return static_cast<int>(fim);
 }

@@ -14,7 +14,7 @@ class TDmSelGeral;
 class TfrmAtvPrincipal;
 
 class ComponentesAtivador {
-public:
+  public:
     explicit ComponentesAtivador(TApplicationQt& aplicacao);
     ~ComponentesAtivador();
     ComponentesAtivador(const ComponentesAtivador&) = delete;
@@ -23,7 +23,7 @@ public:
     // The start-up steps that create them, each filling its global (DmConexao, DmSeguranca, ...).
     PassosAtivador Passos();
 
-private:
+  private:
     TApplicationQt& m_aplicacao;
     std::unique_ptr<QObject> m_framework; // owner of the framework components (Geral, Aplicacao, EditorDeTextos)
     std::unique_ptr<TDmConexao> m_dmConexao;

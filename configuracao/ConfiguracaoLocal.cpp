@@ -1,10 +1,10 @@
 #include "configuracao/ConfiguracaoLocal.h"
 
+#include "configuracao/Lib_Variaveis.h"
 #include "platform/Aplicacao.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/PerfilIni.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "platform/TextoSistema.h"
 
 namespace {
@@ -24,7 +24,7 @@ void MostrarErro(const std::string& texto)
         Application->Terminate();
 }
 
-}  // namespace
+} // namespace
 
 std::string MensagemArquivoLocalAusente(const std::string& caminho)
 {

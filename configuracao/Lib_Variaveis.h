@@ -4,9 +4,9 @@
 
 // Execution control, from the local and the connection files.
 struct TControleExe {
-    std::string NivelDepuracao;    // configured debug level: "0" off, "1" outcomes, "2" step trace
-    std::string Atualizando;       // maintenance flag: "S" or "s" stops the program
-    std::string AtivadorTrivonex;  // in-house switch: exactly "TRIVONEX"
+    std::string NivelDepuracao;   // configured debug level: "0" off, "1" outcomes, "2" step trace
+    std::string Atualizando;      // maintenance flag: "S" or "s" stops the program
+    std::string AtivadorTrivonex; // in-house switch: exactly "TRIVONEX"
 };
 
 // Database connection data, in the connection file's order.

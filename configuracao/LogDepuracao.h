@@ -15,15 +15,18 @@ std::string CarimboLog(TDateTime momento);
 
 namespace Log {
 inline const std::string REGUA_DUPLA(81, '=');
-extern const std::string REGUA_TRACEJADA;  // "- " forty times and a final "-"
+extern const std::string REGUA_TRACEJADA; // "- " forty times and a final "-"
 inline const std::string REGUA_DUPLA_CURTA(71, '=');
 
 // Level switches: compared exactly; levels are not cumulative.
-inline bool Nivel(const std::string& nivel, const char* exigido) { return nivel == exigido; }
+inline bool Nivel(const std::string& nivel, const char* exigido)
+{
+    return nivel == exigido;
+}
 // The level sorts at or after "2", character by character by code ("2", "3", "<..." do; "1", "10" do not).
 bool NivelPeloMenos2(const std::string& nivel);
 
 void BlocoAbertura(const std::string& nivelConfigurado, TDateTime momento);
 void BlocoManutencao();
 void BlocoFechamento(TDateTime momento);
-}  // namespace Log
+} // namespace Log

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "configuracao/Lib_Variaveis.h"
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "workstation/Lib_Criptografia.h"
 
 TDmConexao* DmConexao = nullptr;

@@ -41,4 +41,6 @@ const TDefinicaoCadeia DATASETS[] = {
 
 } // namespace
 
-TDmSelGeral::TDmSelGeral(TConexaoSQL& conexao) : Cadeias(conexao, DATASETS) {}
+TDmSelGeral::TDmSelGeral(TConexaoSQL& conexao) : Cadeias(conexao, DATASETS)
+{
+}

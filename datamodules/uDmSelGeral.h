@@ -4,7 +4,7 @@
 #include "dataset/CadeiaDataSet.h"
 
 class TDmSelGeral {
-public:
+  public:
     explicit TDmSelGeral(TConexaoSQL& conexao);
     TDmSelGeral(const TDmSelGeral&) = delete;
     TDmSelGeral& operator=(const TDmSelGeral&) = delete;

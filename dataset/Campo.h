@@ -10,7 +10,7 @@
 class TDataSet;
 
 class TField {
-public:
+  public:
     TField(TDataSet& dataSet, std::string nome, TipoCampo tipo, int tamanho, TFieldKind tipoCampo);
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
@@ -49,9 +49,9 @@ public:
     std::string DisplayLabel;
     bool Required = false;
     bool ReadOnly = false;
-    int Size = 0;                  // characters of a text field (0: no limit); decimals of a decimal field
-    std::string DisplayFormat;     // for numbers, e.g. "###,###,##0.00"
-    std::string EditMask;          // kept for the screens
+    int Size = 0;              // characters of a text field (0: no limit); decimals of a decimal field
+    std::string DisplayFormat; // for numbers, e.g. "###,###,##0.00"
+    std::string EditMask;      // kept for the screens
     TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
     bool Visible = true;
 
@@ -66,11 +66,11 @@ public:
     std::function<void(TField& Sender)> OnValidate;
     std::function<void(TField& Sender)> OnChange;
 
-private:
+  private:
     friend class TDataSet;
     TDataSet& m_dataSet;
     std::string m_nome;
     TipoCampo m_tipo;
     TFieldKind m_kind;
-    int m_indice = -1;   // column of the record (data fields) or slot of the computed values (calculated)
+    int m_indice = -1; // column of the record (data fields) or slot of the computed values (calculated)
 };

@@ -206,7 +206,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         try {
             m_provider->AplicarRegistro(delta);
             Aceitar(registro);
-        } catch (const std::exception& erro) {
+        }
+        catch (const std::exception& erro) {
             falhas.push_back(TFalha{registro, std::move(delta), erro.what()});
             if (MaxErrors >= 0 && static_cast<int>(falhas.size()) > MaxErrors)
                 break;
@@ -240,7 +241,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
             PosicionarEm(static_cast<std::size_t>(achado - m_registros.begin()));
         else
             PosicionarEm(std::min(m_atual, m_registros.size() - 1));
-    } else {
+    }
+    else {
         First();
     }
     return static_cast<int>(falhas.size());
@@ -252,7 +254,7 @@ void TClientDataSet::CancelUpdates()
         return;
     Cancel();
     auto pendentes = Pendentes();
-    std::reverse(pendentes.begin(), pendentes.end());   // the latest change is undone first
+    std::reverse(pendentes.begin(), pendentes.end()); // the latest change is undone first
     for (const PRegistro& registro : pendentes) {
         if (registro->status == usInserted)
             RetirarVisivel(registro);

@@ -11,7 +11,7 @@
 #include "dataset/RegistroDelta.h"
 
 class TClientDataSet : public TDataSet {
-public:
+  public:
     // Parameters whose values travel to the query's parameters of the same names on Open.
     TParams Params;
 
@@ -38,12 +38,12 @@ public:
     std::function<void(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind, TReconcileAction& Action)>
         OnReconcileError;
 
-protected:
+  protected:
     TResultadoSQL BuscarDados() override;
     void RegistroExcluido(PRegistro registro) override;
     void DadosFechados() override { m_excluidos.clear(); }
 
-private:
+  private:
     TRegistroDelta MontarDelta(const TRegistro& registro) const;
     void Aceitar(const PRegistro& registro);
     void Desfazer(const PRegistro& registro);
@@ -51,6 +51,6 @@ private:
     void RetirarVisivel(const PRegistro& registro);
     std::vector<PRegistro> Pendentes() const;
 
-    TDataSetProvider* m_provider = nullptr;   // not owned
+    TDataSetProvider* m_provider = nullptr; // not owned
     std::vector<PRegistro> m_excluidos;
 };

@@ -9,19 +9,22 @@
 #include "platform/TextoSistema.h"
 
 // Names of parameters, fields and columns match without regard to the case of a to z.
-inline bool MesmoNome(const std::string& a, const std::string& b) { return IguaisSemCaixaAscii(a, b); }
+inline bool MesmoNome(const std::string& a, const std::string& b)
+{
+    return IguaisSemCaixaAscii(a, b);
+}
 
 struct TParam {
-    std::string nome;      // without the leading ':'
-    TipoCampo tipo = TipoCampo::Desconhecido;  // Desconhecido: taken from the value
+    std::string nome;                         // without the leading ':'
+    TipoCampo tipo = TipoCampo::Desconhecido; // Desconhecido: taken from the value
     TValor valor;
 };
 
 // A statement's parameters, matched by name without regard to case. In SQL text a parameter is written
 // ":NOME"; a ':' inside a string literal, a quoted name or a comment is not a parameter.
 class TParams {
-public:
-    TParam& ParamByName(const std::string& nome);             // raises Exception when absent
+  public:
+    TParam& ParamByName(const std::string& nome); // raises Exception when absent
     TParam* FindParam(const std::string& nome);
     TParam& CreateParam(const std::string& nome, TipoCampo tipo = TipoCampo::Desconhecido);
     void Clear() { m_itens.clear(); }
@@ -29,7 +32,7 @@ public:
     TParam& operator[](int i) { return m_itens.at(static_cast<std::size_t>(i)); }
     const TParam& operator[](int i) const { return m_itens.at(static_cast<std::size_t>(i)); }
 
-private:
+  private:
     std::vector<TParam> m_itens;
 };
 
@@ -44,12 +47,12 @@ TSQLPosicional TraduzirParametros(const std::string& sql);
 std::vector<std::string> NomesParametros(const std::string& sql);
 
 struct TColunaSQL {
-    std::string nome;       // the column's alias, as the server names it
-    std::string tabela;     // the table it comes from, when the server says
-    std::string coluna;     // the column's own name in that table, when the server says (empty: same as nome)
+    std::string nome;   // the column's alias, as the server names it
+    std::string tabela; // the table it comes from, when the server says
+    std::string coluna; // the column's own name in that table, when the server says (empty: same as nome)
     TipoCampo tipo = TipoCampo::Desconhecido;
-    int tamanho = 0;        // characters for texts
-    int escala = 0;         // decimals for NUMERIC/DECIMAL
+    int tamanho = 0; // characters for texts
+    int escala = 0;  // decimals for NUMERIC/DECIMAL
     bool anulavel = true;
 };
 
@@ -59,7 +62,7 @@ struct TResultadoSQL {
 };
 
 class TConexaoSQL {
-public:
+  public:
     virtual ~TConexaoSQL() = default;
     // Runs a statement that returns rows; every row is fetched. Each statement is committed on its own.
     // A closed connection opens itself again with its last parameters first.

@@ -16,7 +16,8 @@ std::vector<std::string> SepararNomes(const std::string& lista)
             if (i != std::string::npos)
                 nomes.push_back(atual.substr(i, atual.find_last_not_of(' ') - i + 1));
             atual.clear();
-        } else {
+        }
+        else {
             atual += c;
         }
     }
@@ -138,7 +139,8 @@ void TDataSet::AbrirCom(TResultadoSQL dados)
     m_colunas = std::move(dados.colunas);
     try {
         MontarCampos();
-    } catch (...) {
+    }
+    catch (...) {
         m_colunas.clear();
         m_campos.resize(m_persistentes);
         throw;
@@ -223,7 +225,8 @@ void TDataSet::Next()
     if (m_atual + 1 < m_registros.size()) {
         ++m_atual;
         m_bof = false;
-    } else {
+    }
+    else {
         m_eof = true;
     }
 }
@@ -235,7 +238,8 @@ void TDataSet::Prior()
     if (m_atual > 0 && !m_registros.empty()) {
         --m_atual;
         m_eof = false;
-    } else {
+    }
+    else {
         m_bof = true;
     }
 }
@@ -288,7 +292,8 @@ bool TDataSet::Confere(const TField& campo, const TValor& valorCampo, const TVal
         if (procurado.EhDecimal() || valorCampo.EhDecimal())
             return procurado.AsDecimal() == valorCampo.AsDecimal();
         return procurado.AsFloat() == valorCampo.AsFloat();
-    } catch (const EConvertError&) {
+    }
+    catch (const EConvertError&) {
         return false;
     }
 }
@@ -303,12 +308,13 @@ bool TDataSet::Locate(const std::string& campos, const std::vector<TValor>& valo
     for (std::size_t r = 0; r < m_registros.size(); ++r) {
         m_calculando = m_registros[r].get();
         const TDataSetState anterior = m_state;
-        m_state = dsCalcFields;   // read the candidate record without moving the cursor
+        m_state = dsCalcFields; // read the candidate record without moving the cursor
         bool confere = true;
         try {
             for (std::size_t i = 0; i < lista.size() && confere; ++i)
                 confere = Confere(*lista[i], lista[i]->Value(), valores[i], opcoes);
-        } catch (...) {
+        }
+        catch (...) {
             m_state = anterior;
             m_calculando = nullptr;
             throw;
@@ -328,7 +334,8 @@ bool TDataSet::Locate(const std::string& campo, const TValor& valor, TLocateOpti
     return Locate(campo, std::vector<TValor>{valor}, opcoes);
 }
 
-TValor TDataSet::Lookup(const std::string& campos, const std::vector<TValor>& valores, const std::string& resultado) const
+TValor TDataSet::Lookup(const std::string& campos, const std::vector<TValor>& valores,
+                        const std::string& resultado) const
 {
     if (!Active())
         return {};
@@ -354,7 +361,8 @@ TValor TDataSet::Lookup(const std::string& campos, const std::vector<TValor>& va
                 break;
             }
         }
-    } catch (...) {
+    }
+    catch (...) {
         eu.m_state = anterior;
         eu.m_calculando = anteriorCalculando;
         throw;
@@ -431,7 +439,8 @@ void TDataSet::GravarCampo(TField& campo, const TValor& valor)
     if (campo.OnValidate) {
         try {
             campo.OnValidate(campo);
-        } catch (...) {
+        }
+        catch (...) {
             destino[indice] = std::move(anterior);
             throw;
         }
@@ -453,7 +462,8 @@ void TDataSet::CalcularCampos(TRegistro& registro)
     m_calculando = &registro;
     try {
         OnCalcFields(*this);
-    } catch (...) {
+    }
+    catch (...) {
         m_state = anterior;
         m_calculando = anteriorCalculando;
         throw;
@@ -496,7 +506,8 @@ void TDataSet::Iniciar(bool inserir, std::size_t posicao)
         if (OnNewRecord)
             OnNewRecord(*this);
         CalcularCampos(m_buffer);
-    } catch (...) {
+    }
+    catch (...) {
         // the insert is given up: the dataset goes back to where it was
         m_state = dsBrowse;
         m_buffer = TRegistro{};
@@ -562,7 +573,8 @@ void TDataSet::Post()
         const std::size_t posicao = std::min(m_posicaoInsercao, m_registros.size());
         m_registros.insert(m_registros.begin() + static_cast<std::ptrdiff_t>(posicao), std::move(registro));
         m_atual = posicao;
-    } else {
+    }
+    else {
         TRegistro& registro = *m_registros[m_atual];
         if (registro.valores != m_buffer.valores) {
             if (registro.status == usUnmodified) {
@@ -628,7 +640,7 @@ void TDataSet::Delete()
     m_registros.erase(m_registros.begin() + static_cast<std::ptrdiff_t>(m_atual));
     if (registro->status != usInserted) {
         if (registro->status == usModified)
-            std::swap(registro->valores, registro->originais);   // the row is located by what was read
+            std::swap(registro->valores, registro->originais); // the row is located by what was read
         registro->originais.clear();
         registro->status = usDeleted;
         registro->ordem = m_proximaOrdem++;

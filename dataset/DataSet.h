@@ -13,7 +13,7 @@
 #include "dataset/TiposDataSet.h"
 
 class TDataSet {
-public:
+  public:
     using TDataSetNotifyEvent = std::function<void(TDataSet& DataSet)>;
 
     TDataSet();
@@ -46,7 +46,7 @@ public:
     bool Bof() const { return m_bof; }
     bool IsEmpty() const { return m_registros.empty(); }
     int RecordCount() const { return static_cast<int>(m_registros.size()); }
-    int RecNo() const;   // 1-based; 0 when empty or inserting
+    int RecNo() const; // 1-based; 0 when empty or inserting
     // Moves to the first record whose fields (';'-separated) hold the values; false leaves the cursor.
     bool Locate(const std::string& campos, const std::vector<TValor>& valores, TLocateOptions opcoes = 0);
     bool Locate(const std::string& campo, const TValor& valor, TLocateOptions opcoes = 0);
@@ -54,7 +54,7 @@ public:
     // null when none matches.
     TValor Lookup(const std::string& campos, const std::vector<TValor>& valores, const std::string& resultado) const;
 
-    TField& FieldByName(const std::string& nome);   // raises Exception when absent
+    TField& FieldByName(const std::string& nome); // raises Exception when absent
     TField* FindField(const std::string& nome);
     const TField* FindField(const std::string& nome) const;
     int FieldCount() const { return static_cast<int>(m_campos.size()); }
@@ -82,14 +82,14 @@ public:
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
 
-protected:
+  protected:
     struct TRegistro {
-        std::vector<TValor> valores;      // one per column, as they are now
-        std::vector<TValor> originais;    // as read or last applied; empty while equal to valores
-        std::vector<TValor> calculados;   // one per calculated field
+        std::vector<TValor> valores;    // one per column, as they are now
+        std::vector<TValor> originais;  // as read or last applied; empty while equal to valores
+        std::vector<TValor> calculados; // one per calculated field
         TUpdateStatus status = usUnmodified;
-        std::uint64_t ordem = 0;          // position of the change in the change log
-        std::size_t posicaoExcluido = 0;  // where a deleted record stood
+        std::uint64_t ordem = 0;         // position of the change in the change log
+        std::size_t posicaoExcluido = 0; // where a deleted record stood
     };
     using PRegistro = std::shared_ptr<TRegistro>;
 
@@ -109,7 +109,7 @@ protected:
     std::size_t m_atual = 0;
     std::uint64_t m_proximaOrdem = 1;
 
-private:
+  private:
     friend class TField;
     TValor LerCampo(const TField& campo) const;
     void GravarCampo(TField& campo, const TValor& valor);
@@ -121,12 +121,12 @@ private:
     static bool Confere(const TField& campo, const TValor& valorCampo, const TValor& procurado, TLocateOptions opcoes);
 
     std::vector<std::unique_ptr<TField>> m_campos;
-    std::size_t m_persistentes = 0;   // the first m_persistentes fields were declared, the rest came from the result
+    std::size_t m_persistentes = 0; // the first m_persistentes fields were declared, the rest came from the result
     TDataSetState m_state = dsInactive;
     bool m_eof = true;
     bool m_bof = true;
     bool m_modificado = false;
-    TRegistro m_buffer;              // the record being edited or inserted
+    TRegistro m_buffer; // the record being edited or inserted
     std::size_t m_posicaoInsercao = 0;
     TRegistro* m_calculando = nullptr;
     std::size_t m_calcFields = 0;

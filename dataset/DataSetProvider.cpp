@@ -44,8 +44,8 @@ std::string TabelaDoTexto(const std::string& sql)
         std::size_t k = i + 1;
         while (k < pedacos.size() &&
                (pedacos[k].tipo == TipoPedacoSQL::Comentario ||
-                (pedacos[k].tipo == TipoPedacoSQL::Outro && std::string_view(" \t\r\n").find(pedacos[k].texto[0]) !=
-                                                                std::string_view::npos)))
+                (pedacos[k].tipo == TipoPedacoSQL::Outro &&
+                 std::string_view(" \t\r\n").find(pedacos[k].texto[0]) != std::string_view::npos)))
             ++k;
         if (k == pedacos.size())
             return {};
@@ -118,14 +118,14 @@ std::vector<std::string> TDataSetProvider::ChavePrimaria(const std::string& tabe
         return achado->second;
     TParams params;
     params.CreateParam("TABELA", TipoCampo::Texto).valor = TValor(chave);
-    const TResultadoSQL resultado = Consulta().SQLConnection
-        ? Consulta().SQLConnection->Abrir(
-              "SELECT TRIM(S.RDB$FIELD_NAME) AS CAMPO FROM RDB$RELATION_CONSTRAINTS C "
-              "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-              "WHERE C.RDB$RELATION_NAME = :TABELA AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-              "ORDER BY S.RDB$FIELD_POSITION",
-              params)
-        : TResultadoSQL{};
+    const TResultadoSQL resultado =
+        Consulta().SQLConnection ? Consulta().SQLConnection->Abrir(
+                                       "SELECT TRIM(S.RDB$FIELD_NAME) AS CAMPO FROM RDB$RELATION_CONSTRAINTS C "
+                                       "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                       "WHERE C.RDB$RELATION_NAME = :TABELA AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                       "ORDER BY S.RDB$FIELD_POSITION",
+                                       params)
+                                 : TResultadoSQL{};
     std::vector<std::string> campos;
     for (const auto& linha : resultado.linhas)
         if (!linha.empty())
@@ -169,9 +169,7 @@ void TDataSetProvider::AplicarRegistro(TRegistroDelta& delta)
         bool origens = false;
         for (const auto& campo : delta.Campos)
             origens = origens || !campo.Tabela.empty();
-        auto daTabela = [&](const TCampoDelta& campo) {
-            return !origens || MesmoNome(campo.Tabela, tabela);
-        };
+        auto daTabela = [&](const TCampoDelta& campo) { return !origens || MesmoNome(campo.Tabela, tabela); };
         auto coluna = [](const TCampoDelta& campo) {
             return Identificador(campo.Coluna.empty() ? campo.FieldName : campo.Coluna);
         };
@@ -192,19 +190,21 @@ void TDataSetProvider::AplicarRegistro(TRegistroDelta& delta)
                 colunas += (colunas.empty() ? "" : ", ") + coluna(campo);
                 valores += (valores.empty() ? "" : ", ") + parametro(campo, campo.NewValue);
             }
-            sql = colunas.empty() ? "INSERT INTO " + Identificador(tabela) + " DEFAULT VALUES"
-                                  : "INSERT INTO " + Identificador(tabela) + " (" + colunas + ") VALUES (" + valores + ")";
-        } else {
+            sql = colunas.empty()
+                      ? "INSERT INTO " + Identificador(tabela) + " DEFAULT VALUES"
+                      : "INSERT INTO " + Identificador(tabela) + " (" + colunas + ") VALUES (" + valores + ")";
+        }
+        else {
             std::string atribuicoes;
             if (tipo == ukModify) {
                 for (const auto& campo : delta.Campos) {
                     if (!daTabela(campo) || !(campo.ProviderFlags & pfInUpdate) || !campo.Modificado)
                         continue;
-                    atribuicoes += (atribuicoes.empty() ? "" : ", ") + coluna(campo) + " = " +
-                                   parametro(campo, campo.NewValue);
+                    atribuicoes +=
+                        (atribuicoes.empty() ? "" : ", ") + coluna(campo) + " = " + parametro(campo, campo.NewValue);
                 }
                 if (atribuicoes.empty())
-                    aplicado = true;   // nothing of this table changed
+                    aplicado = true; // nothing of this table changed
             }
             if (!aplicado) {
                 std::vector<const TCampoDelta*> localizar;

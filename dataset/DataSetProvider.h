@@ -12,9 +12,9 @@
 #include "dataset/SQLQuery.h"
 
 class TDataSetProvider {
-public:
+  public:
     std::string Name;
-    TSQLQuery* DataSet = nullptr;   // not owned
+    TSQLQuery* DataSet = nullptr; // not owned
     TUpdateMode UpdateMode = upWhereAll;
 
     // May replace the table the statements are written for (by default the first table after FROM).
@@ -39,7 +39,7 @@ public:
     // that do not belong to the table); nothing when the row is gone.
     std::optional<std::vector<std::optional<TValor>>> LerRegistroAtual(TRegistroDelta& delta);
 
-private:
+  private:
     TSQLQuery& Consulta() const;
     std::string ResolverTabela();
     std::vector<std::string> ChavePrimaria(const std::string& tabela);

@@ -12,27 +12,29 @@
 struct TCampoDelta {
     std::string FieldName;
     TipoCampo DataType = TipoCampo::Desconhecido;
-    TValor OldValue;      // null for an insertion
-    TValor NewValue;      // the value to write; the former value for a deletion
+    TValor OldValue; // null for an insertion
+    TValor NewValue; // the value to write; the former value for a deletion
     bool Modificado = false;
     TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
-    std::string Tabela;   // the table the column comes from, when the server said
-    std::string Coluna;   // its own name in that table (empty: FieldName)
+    std::string Tabela; // the table the column comes from, when the server said
+    std::string Coluna; // its own name in that table (empty: FieldName)
 };
 
 class TRegistroDelta {
-public:
+  public:
     TUpdateKind UpdateKind = ukModify;
     std::vector<TCampoDelta> Campos;
 
-    TCampoDelta& FieldByName(const std::string& nome);   // raises Exception when absent
+    TCampoDelta& FieldByName(const std::string& nome); // raises Exception when absent
     TCampoDelta* FindField(const std::string& nome);
 };
 
 // A change the database refused, as OnReconcileError receives it.
 class EReconcileError : public Exception {
-public:
+  public:
     EReconcileError(const std::string& mensagem, TRegistroDelta registro)
-        : Exception(mensagem), Registro(std::move(registro)) {}
+        : Exception(mensagem), Registro(std::move(registro))
+    {
+    }
     TRegistroDelta Registro;
 };

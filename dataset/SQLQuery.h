@@ -9,10 +9,10 @@
 #include "dataset/LinhasSQL.h"
 
 class TSQLQuery : public TDataSet {
-public:
+  public:
     TSQLQuery();
 
-    TConexaoSQL* SQLConnection = nullptr;   // not owned
+    TConexaoSQL* SQLConnection = nullptr; // not owned
     TLinhasSQL SQL;
     TParams Params;
 
@@ -25,10 +25,10 @@ public:
     // Runs the statement and hands over every row without opening the query (the provider's fetch).
     TResultadoSQL Buscar();
 
-protected:
+  protected:
     TResultadoSQL BuscarDados() override;
 
-private:
+  private:
     TConexaoSQL& Conexao();
     void AtualizarParametros();
     std::int64_t m_linhasAfetadas = 0;

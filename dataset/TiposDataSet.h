@@ -17,12 +17,12 @@ enum TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
 
 // What happens to a change the database refused, decided in OnReconcileError.
 enum TReconcileAction {
-    raSkip,     // the change stays in the change log
-    raAbort,    // the same, and the remaining refused changes are not reported
-    raMerge,    // the record keeps the values typed and leaves the change log
-    raCorrect,  // the values corrected in the handler replace the change, which stays in the log
-    raCancel,   // the change is dropped and the record returns to its former values
-    raRefresh,  // the change is dropped and the record takes the values now in the database
+    raSkip,    // the change stays in the change log
+    raAbort,   // the same, and the remaining refused changes are not reported
+    raMerge,   // the record keeps the values typed and leaves the change log
+    raCorrect, // the values corrected in the handler replace the change, which stays in the log
+    raCancel,  // the change is dropped and the record returns to its former values
+    raRefresh, // the change is dropped and the record takes the values now in the database
 };
 
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };

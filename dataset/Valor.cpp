@@ -68,8 +68,7 @@ bool LerDataHora(const std::string& texto, TDateTime& valor)
         resto = SemBrancos(resto);
         int lidos = 0;
         char sobra = 0;
-        const int campos =
-            std::sscanf(resto.c_str(), "%2d:%2d%n:%2d%n", &hora, &minuto, &lidos, &segundo, &lidos);
+        const int campos = std::sscanf(resto.c_str(), "%2d:%2d%n:%2d%n", &hora, &minuto, &lidos, &segundo, &lidos);
         if (campos < 2)
             return false;
         std::string fracao = resto.substr(static_cast<std::size_t>(lidos));

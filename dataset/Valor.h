@@ -9,22 +9,22 @@
 
 enum class TipoCampo {
     Desconhecido,
-    Inteiro,    // INTEGER (32 bits)
-    Smallint,   // SMALLINT
-    Bigint,     // BIGINT
-    Decimal,    // NUMERIC/DECIMAL with a scale, held exactly as a TDecimal
-    Duplo,      // DOUBLE PRECISION / FLOAT
-    Texto,      // CHAR (not trimmed) and VARCHAR, CP1252 bytes
-    Data,       // DATE
-    Hora,       // TIME
-    DataHora,   // TIMESTAMP
-    Memo,       // text blob, CP1252 bytes
-    Binario,    // binary blob
+    Inteiro,  // INTEGER (32 bits)
+    Smallint, // SMALLINT
+    Bigint,   // BIGINT
+    Decimal,  // NUMERIC/DECIMAL with a scale, held exactly as a TDecimal
+    Duplo,    // DOUBLE PRECISION / FLOAT
+    Texto,    // CHAR (not trimmed) and VARCHAR, CP1252 bytes
+    Data,     // DATE
+    Hora,     // TIME
+    DataHora, // TIMESTAMP
+    Memo,     // text blob, CP1252 bytes
+    Binario,  // binary blob
 };
 
 class TValor {
-public:
-    TValor() = default;                       // null
+  public:
+    TValor() = default; // null
     TValor(std::int64_t v) : m_v(v) {}
     TValor(int v) : m_v(std::int64_t{v}) {}
     TValor(double v) : m_v(v) {}
@@ -47,11 +47,11 @@ public:
     double AsFloat() const;
     // Exact for integers, decimals and number texts; a double becomes the decimal of its shortest text.
     TDecimal AsDecimal() const;
-    std::string AsString() const;   // numbers with "." as decimal separator; dates dd/mm/yyyy [hh:nn:ss]
+    std::string AsString() const; // numbers with "." as decimal separator; dates dd/mm/yyyy [hh:nn:ss]
     TDateTime AsDateTime() const;
 
     bool operator==(const TValor& outro) const = default;
 
-private:
+  private:
     std::variant<std::monostate, std::int64_t, double, TDecimal, std::string, TDateTime> m_v;
 };

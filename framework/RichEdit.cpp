@@ -14,8 +14,8 @@
 
 #include "framework/RegrasFramework.h"
 #include "platform/Aplicacao.h"
-#include "platform/qt/Cp1252.h"
 #include "platform/Excecoes.h"
+#include "platform/qt/Cp1252.h"
 
 namespace {
 

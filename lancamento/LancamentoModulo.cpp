@@ -3,6 +3,8 @@
 #include <optional>
 #include <unistd.h>
 
+#include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "lancamento/PecasLancamento.h"
@@ -12,12 +14,10 @@
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/ExecutarPrograma.h"
+#include "platform/InstanciaUnica.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "security/uDmSeguranca.h"
-#include "platform/InstanciaUnica.h"
-#include "configuracao/Lib_Variaveis.h"
-#include "configuracao/LogDepuracao.h"
 #include "update/BuscaArquivo.h"
 #include "workstation/Lib_Geral.h"
 #include "workstation/Lib_MAC.h"

@@ -1,7 +1,7 @@
 #include "lancamento/PecasLancamento.h"
 
-#include "update/BuscaArquivo.h"
 #include "platform/TextoSistema.h"
+#include "update/BuscaArquivo.h"
 #include "workstation/Lib_Criptografia.h"
 
 namespace {

@@ -10,19 +10,19 @@
 #include <optional>
 #include <unistd.h>
 
+#include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
-#include "platform/Arquivos.h"
 #include "lancamento/PecasLancamento.h"
+#include "platform/Arquivos.h"
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/PerfilIni.h"
-#include "configuracao/Lib_Variaveis.h"
-#include "configuracao/LogDepuracao.h"
-#include "update/BuscaArquivo.h"
 #include "platform/TextoSistema.h"
+#include "update/BuscaArquivo.h"
 #include "update/ClienteFTP.h"
 #include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
@@ -147,7 +147,7 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
         const std::string semBrancos = Trim(caminho);
         double versaoArquivo = 0, buildArquivo = 0;
         SepararVersao(ArquivoExiste(semBrancos) ? VersaoArquivoTexto(semBrancos, false, 0)
-                                                            : std::string(VERSAO_INEXISTENTE),
+                                                : std::string(VERSAO_INEXISTENTE),
                       versaoArquivo, buildArquivo);
 
         double versaoRegistrada = 0, buildRegistrado = 0;

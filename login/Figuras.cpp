@@ -44,7 +44,7 @@ QPixmap Botao(const QColor& cor, const char* legenda)
     return figura;
 }
 
-}  // namespace
+} // namespace
 
 QPixmap FiguraFundo()
 {
@@ -96,9 +96,15 @@ QPixmap FiguraLogo()
     return figura;
 }
 
-QPixmap FiguraBotaoOk() { return Botao(VERDE, "OK"); }
+QPixmap FiguraBotaoOk()
+{
+    return Botao(VERDE, "OK");
+}
 
-QPixmap FiguraBotaoSair() { return Botao(VERMELHO, "Sair"); }
+QPixmap FiguraBotaoSair()
+{
+    return Botao(VERMELHO, "Sair");
+}
 
 QPixmap FiguraFechar()
 {

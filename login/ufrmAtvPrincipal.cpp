@@ -21,20 +21,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "dataset/ClientDataSet.h"
 #include "login/Figuras.h"
 #include "login/JanelaProgresso.h"
 #include "platform/Aplicacao.h"
-#include "platform/qt/Cp1252.h"
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/ExecutarPrograma.h"
 #include "platform/Processos.h"
-#include "security/ValidacaoAcesso.h"
 #include "platform/TextoSistema.h"
+#include "platform/qt/Cp1252.h"
+#include "security/ValidacaoAcesso.h"
 #include "security/uDmSeguranca.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
 
@@ -42,7 +42,10 @@ TfrmAtvPrincipal* frmAtvPrincipal = nullptr;
 
 namespace {
 
-bool EhEnter(int tecla) { return tecla == Qt::Key_Return || tecla == Qt::Key_Enter; }
+bool EhEnter(int tecla)
+{
+    return tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+}
 
 // The running executable, as the file layer names it.
 std::string CaminhoExecutavel()
@@ -69,7 +72,7 @@ void PintarTexto(QWidget* w, const QColor& cor)
 
 // The password field shows one "*" for each character typed.
 class EstiloSenha : public QProxyStyle {
-public:
+  public:
     int styleHint(StyleHint dica, const QStyleOption* opcao, const QWidget* widget,
                   QStyleHintReturn* retorno) const override
     {
@@ -79,7 +82,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- TDataSource
 
@@ -294,11 +297,20 @@ void TfrmAtvPrincipal::FormCreate()
     Label_Versao->adjustSize();
 }
 
-void TfrmAtvPrincipal::FormShow() { AjustarTamanho(); }
+void TfrmAtvPrincipal::FormShow()
+{
+    AjustarTamanho();
+}
 
-void TfrmAtvPrincipal::FormResize() { AjustarTamanho(); }
+void TfrmAtvPrincipal::FormResize()
+{
+    AjustarTamanho();
+}
 
-void TfrmAtvPrincipal::FormActivate() { CarregarEntidades(); }
+void TfrmAtvPrincipal::FormActivate()
+{
+    CarregarEntidades();
+}
 
 void TfrmAtvPrincipal::AjustarTamanho()
 {
@@ -458,7 +470,8 @@ bool TfrmAtvPrincipal::eventFilter(QObject* objeto, QEvent* evento)
             break;
         return true;
     }
-    default: break;
+    default:
+        break;
     }
     return QWidget::eventFilter(objeto, evento);
 }
@@ -672,9 +685,15 @@ void TfrmAtvPrincipal::FocarModulos()
     m_modulosPedidos = true;
 }
 
-void TfrmAtvPrincipal::ProcessarMensagens() { QCoreApplication::processEvents(); }
+void TfrmAtvPrincipal::ProcessarMensagens()
+{
+    QCoreApplication::processEvents();
+}
 
-TProgressoBusca* TfrmAtvPrincipal::ProgressoBusca() { return JanelaProgresso; }
+TProgressoBusca* TfrmAtvPrincipal::ProgressoBusca()
+{
+    return JanelaProgresso;
+}
 
 void TfrmAtvPrincipal::ValidarUsuario()
 {
@@ -737,13 +756,17 @@ void TfrmAtvPrincipal::EscolherModulo(int indice)
 
 // ---------------------------------------------------------------- OK, help desk, drag, close
 
-void TfrmAtvPrincipal::btOkClick() { LancarModulo(*this); }
+void TfrmAtvPrincipal::btOkClick()
+{
+    LancarModulo(*this);
+}
 
 void TfrmAtvPrincipal::Image1Click()
 {
     DmConexao->ExecutarSQL("SELECT CAMINHO_HELP_DESK FROM SYS_CONFIGURACAO");
     TClientDataSet& resultado = DmConexao->cdsGenerica;
-    const std::string linha = resultado.IsEmpty() ? std::string() : resultado.FieldByName("CAMINHO_HELP_DESK").AsString();
+    const std::string linha =
+        resultado.IsEmpty() ? std::string() : resultado.FieldByName("CAMINHO_HELP_DESK").AsString();
     resultado.Close();
     // Started as a command line, not waited for; an empty or wrong one starts nothing and shows nothing.
     // A Windows program goes through the configured runner, as the modules do.
@@ -751,9 +774,15 @@ void TfrmAtvPrincipal::Image1Click()
         ExecutarLinhaPrograma(linha, TModoJanela::Normal);
 }
 
-void TfrmAtvPrincipal::Panel1MouseMove() { ArrastarJanela(m_posicaoPonteiro); }
+void TfrmAtvPrincipal::Panel1MouseMove()
+{
+    ArrastarJanela(m_posicaoPonteiro);
+}
 
-void TfrmAtvPrincipal::Image1MouseMove() { ArrastarJanela(m_posicaoPonteiro); }
+void TfrmAtvPrincipal::Image1MouseMove()
+{
+    ArrastarJanela(m_posicaoPonteiro);
+}
 
 // Moving the frameless window with the mouse: the window system moves it as if its caption were dragged; where
 // the platform offers no such move, the window follows the pointer.
@@ -767,25 +796,52 @@ void TfrmAtvPrincipal::ArrastarJanela(const QPoint& posicaoGlobal)
         move(m_janelaNoInicio + (posicaoGlobal - m_inicioArraste));
 }
 
-void TfrmAtvPrincipal::Image2Click() { close(); }
+void TfrmAtvPrincipal::Image2Click()
+{
+    close();
+}
 
-void TfrmAtvPrincipal::Image5Click() { close(); }
+void TfrmAtvPrincipal::Image5Click()
+{
+    close();
+}
 
 // ---------------------------------------------------------------- what the OK action sees
 
-std::string TfrmAtvPrincipal::TextoOperador() const { return DeQString(edtOperador->text()); }
+std::string TfrmAtvPrincipal::TextoOperador() const
+{
+    return DeQString(edtOperador->text());
+}
 
-std::string TfrmAtvPrincipal::TextoSenha() const { return DeQString(edtSenha->text()); }
+std::string TfrmAtvPrincipal::TextoSenha() const
+{
+    return DeQString(edtSenha->text());
+}
 
-std::string TfrmAtvPrincipal::CodigoUsuario() const { return DeQString(Memo_Cod_Usuario->text()); }
+std::string TfrmAtvPrincipal::CodigoUsuario() const
+{
+    return DeQString(Memo_Cod_Usuario->text());
+}
 
-TClientDataSet& TfrmAtvPrincipal::ModuloSelecionado() { return DmSeguranca->cdsDomMod; }
+TClientDataSet& TfrmAtvPrincipal::ModuloSelecionado()
+{
+    return DmSeguranca->cdsDomMod;
+}
 
-void TfrmAtvPrincipal::LimparSenha() { edtSenha->clear(); }
+void TfrmAtvPrincipal::LimparSenha()
+{
+    edtSenha->clear();
+}
 
-void TfrmAtvPrincipal::FocarOperador() { edtOperador->setFocus(); }
+void TfrmAtvPrincipal::FocarOperador()
+{
+    edtOperador->setFocus();
+}
 
-void TfrmAtvPrincipal::FecharJanela() { close(); }
+void TfrmAtvPrincipal::FecharJanela()
+{
+    close();
+}
 
 void TfrmAtvPrincipal::DefinirTextoSistema(QLineEdit* campo, const std::string& texto)
 {

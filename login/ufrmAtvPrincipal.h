@@ -28,7 +28,7 @@ class TJanelaProgresso;
 
 // The data source of the module list: follows its dataset's opening and closing (DsUnidades).
 class TDataSource {
-public:
+  public:
     explicit TDataSource(TDataSet& dataSet);
     ~TDataSource();
     TDataSource(const TDataSource&) = delete;
@@ -39,14 +39,14 @@ public:
     // Called after the dataset opens or closes.
     std::function<void()> OnDataChange;
 
-private:
+  private:
     TDataSet& m_dataSet;
     std::function<void(TDataSet&)> m_afterOpenAnterior, m_afterCloseAnterior;
 };
 
 class TfrmAtvPrincipal : public QWidget, public TJanelaLogin {
     Q_OBJECT
-public:
+  public:
     // Window size held by AjustarTamanho.
     static constexpr int LARGURA = 372;
     static constexpr int ALTURA = 485;
@@ -56,30 +56,30 @@ public:
     ~TfrmAtvPrincipal() override;
 
     // ---- Controls ----
-    QLabel* Image3;              // background, on the window
-    QFrame* Panel1;              // holds every input control
-    QLabel* Image1;              // logo: click starts the help desk; dragging moves the window
-    QLabel* labEntidade2;        // name of the entity
+    QLabel* Image3;       // background, on the window
+    QFrame* Panel1;       // holds every input control
+    QLabel* Image1;       // logo: click starts the help desk; dragging moves the window
+    QLabel* labEntidade2; // name of the entity
     QLabel* Label2;
-    QLineEdit* edtOperador;      // user name
+    QLineEdit* edtOperador; // user name
     QLabel* Label3;
-    QLineEdit* edtSenha;         // password
+    QLineEdit* edtSenha; // password
     QLabel* Label1;
-    QComboBox* DBLookup_Dominio; // module list (DsUnidades)
-    QLabel* Image4;              // OK picture
-    QLabel* Image5;              // exit picture
-    QLabel* Image2;              // close mark
-    QLabel* Label_Versao;        // Ativador's version
-    QLabel* Label4;              // hidden
-    QComboBox* ComboBox_Entidade;// hidden: entity selector
-    QToolButton* SP_Atualizar;   // hidden: reloads the entity list
-    QLineEdit* Memo_Cod_Usuario; // hidden, read-only, disabled: the user id found by the user-name check
-    QPushButton* btOk;           // hidden
-    QPushButton* btCancelar;     // hidden: only counts in the focus rule of the exit events
-    QTableWidget* StringGrid;    // hidden: the entity table (code, database path, CNPJ)
+    QComboBox* DBLookup_Dominio;  // module list (DsUnidades)
+    QLabel* Image4;               // OK picture
+    QLabel* Image5;               // exit picture
+    QLabel* Image2;               // close mark
+    QLabel* Label_Versao;         // Ativador's version
+    QLabel* Label4;               // hidden
+    QComboBox* ComboBox_Entidade; // hidden: entity selector
+    QToolButton* SP_Atualizar;    // hidden: reloads the entity list
+    QLineEdit* Memo_Cod_Usuario;  // hidden, read-only, disabled: the user id found by the user-name check
+    QPushButton* btOk;            // hidden
+    QPushButton* btCancelar;      // hidden: only counts in the focus rule of the exit events
+    QTableWidget* StringGrid;     // hidden: the entity table (code, database path, CNPJ)
     std::unique_ptr<TDataSource> DsUnidades;
     TJanelaProgresso* JanelaProgresso; // shown over the window while a module is fetched
-    TClienteFTP IdFTP;            // FTP client of the module download (read time-out 0)
+    TClienteFTP IdFTP;                 // FTP client of the module download (read time-out 0)
 
     // Size in bytes of the local executable of the module being launched; 0: not measured.
     double FTamanhoModulo = 0;
@@ -139,13 +139,13 @@ public:
     void FocarOperador() override;
     void FecharJanela() override;
 
-protected:
+  protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     void changeEvent(QEvent* evento) override;
 
-private:
+  private:
     void MontarControles();
     void AtualizarListaModulos();
     void EscolherModulo(int indice);

@@ -6,7 +6,7 @@
 #include <string>
 
 class TApplication {
-public:
+  public:
     virtual ~TApplication() = default;
 
     virtual void Initialize() {}
@@ -26,11 +26,11 @@ public:
     // Shows an error raised inside a window event with the title as caption; the silent abort shows nothing.
     void HandleException(const std::exception& erro);
 
-protected:
+  protected:
     // The loop itself; returns when the main window closes the application.
     virtual void ExecutarLaco() {}
 
-private:
+  private:
     std::string m_titulo;
     bool m_terminado = false;
     bool m_executouLaco = false;
@@ -41,8 +41,7 @@ extern TApplication* Application;
 
 // Runs a window event's code; an error that escapes it is shown by the application object and the window
 // stays open.
-template <class F>
-void ExecutarEvento(F&& codigo)
+template <class F> void ExecutarEvento(F&& codigo)
 {
     try {
         codigo();

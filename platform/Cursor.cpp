@@ -3,9 +3,12 @@
 namespace {
 ICursor* g_cursor = nullptr;
 int g_nivel = 0;
-}  // namespace
+} // namespace
 
-void InstalarCursor(ICursor* implementacao) { g_cursor = implementacao; }
+void InstalarCursor(ICursor* implementacao)
+{
+    g_cursor = implementacao;
+}
 
 CursorEspera::CursorEspera()
 {
@@ -19,4 +22,7 @@ CursorEspera::~CursorEspera()
         g_cursor->Normal();
 }
 
-int NivelCursorEspera() { return g_nivel; }
+int NivelCursorEspera()
+{
+    return g_nivel;
+}

@@ -2,17 +2,17 @@
 // The wait cursor over database or network work; the normal cursor comes back when the work ends.
 
 class ICursor {
-public:
+  public:
     virtual ~ICursor() = default;
     virtual void Espera() = 0;
     virtual void Normal() = 0;
 };
 
-void InstalarCursor(ICursor* implementacao);  // not owned; nullptr: none (tests)
+void InstalarCursor(ICursor* implementacao); // not owned; nullptr: none (tests)
 
 // Shows the wait cursor while it lives (nested uses keep it until the outermost ends).
 class CursorEspera {
-public:
+  public:
     CursorEspera();
     ~CursorEspera();
     CursorEspera(const CursorEspera&) = delete;

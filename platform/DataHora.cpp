@@ -32,7 +32,7 @@ void Dois(std::string& s, int v, int largura)
     s += n;
 }
 
-}  // namespace
+} // namespace
 
 TDateTime EncodeDateTime(const PartesDataHora& p)
 {
@@ -43,9 +43,15 @@ TDateTime EncodeDateTime(const PartesDataHora& p)
     return TDateTime{static_cast<double>(dias) + ms / MS_POR_DIA};
 }
 
-TDateTime EncodeDate(int ano, int mes, int dia) { return EncodeDateTime({ano, mes, dia, 0, 0, 0, 0}); }
+TDateTime EncodeDate(int ano, int mes, int dia)
+{
+    return EncodeDateTime({ano, mes, dia, 0, 0, 0, 0});
+}
 
-int DiasInteiros(TDateTime valor) { return static_cast<int>(std::floor(valor.dias)); }
+int DiasInteiros(TDateTime valor)
+{
+    return static_cast<int>(std::floor(valor.dias));
+}
 
 PartesDataHora DecodeDateTime(TDateTime valor)
 {
@@ -69,9 +75,15 @@ PartesDataHora DecodeDateTime(TDateTime valor)
     return p;
 }
 
-TDateTime Now() { return g_relogio ? g_relogio() : RelogioDoSistema(); }
+TDateTime Now()
+{
+    return g_relogio ? g_relogio() : RelogioDoSistema();
+}
 
-void DefinirRelogio(std::function<TDateTime()> relogio) { g_relogio = std::move(relogio); }
+void DefinirRelogio(std::function<TDateTime()> relogio)
+{
+    g_relogio = std::move(relogio);
+}
 
 std::string FormatarDataHora(const std::string& formato, TDateTime valor)
 {

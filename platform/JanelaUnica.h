@@ -12,13 +12,13 @@ bool ExisteJanelaDaClasse(const std::string& classe);
 
 // Holds the registration of one window's class while it lives.
 class RegistroClasseJanela {
-public:
+  public:
     explicit RegistroClasseJanela(const std::string& classe);
     ~RegistroClasseJanela();
     RegistroClasseJanela(const RegistroClasseJanela&) = delete;
     RegistroClasseJanela& operator=(const RegistroClasseJanela&) = delete;
     bool Registrada() const { return m_fd >= 0; }
 
-private:
+  private:
     int m_fd = -1;
 };

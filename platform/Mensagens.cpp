@@ -7,11 +7,17 @@
 namespace {
 MensagensTexto g_texto;
 IMensagens* g_atual = nullptr;
-}  // namespace
+} // namespace
 
-IMensagens& Mensagens() { return g_atual ? *g_atual : g_texto; }
+IMensagens& Mensagens()
+{
+    return g_atual ? *g_atual : g_texto;
+}
 
-void InstalarMensagens(IMensagens* implementacao) { g_atual = implementacao; }
+void InstalarMensagens(IMensagens* implementacao)
+{
+    g_atual = implementacao;
+}
 
 RespostaMensagem MostrarMensagem(const std::string& titulo, const std::string& texto, TipoIcone icone,
                                  BotoesMensagem botoes, RespostaMensagem padrao)
@@ -27,7 +33,10 @@ RespostaMensagem MensagensTexto::Mostrar(const CaixaMensagem& caixa)
     return caixa.padrao;
 }
 
-MensagensGravadas::MensagensGravadas() { InstalarMensagens(this); }
+MensagensGravadas::MensagensGravadas()
+{
+    InstalarMensagens(this);
+}
 
 MensagensGravadas::~MensagensGravadas()
 {

@@ -8,15 +8,15 @@ enum class BotoesMensagem { Ok, OkCancelar, SimNao, SimNaoCancelar };
 enum class RespostaMensagem { Ok, Cancelar, Sim, Nao };
 
 struct CaixaMensagem {
-    std::string titulo;  // caption, CP1252
-    std::string texto;   // text, CP1252, line breaks as the system writes them
+    std::string titulo; // caption, CP1252
+    std::string texto;  // text, CP1252, line breaks as the system writes them
     TipoIcone icone = TipoIcone::Nenhum;
     BotoesMensagem botoes = BotoesMensagem::Ok;
-    RespostaMensagem padrao = RespostaMensagem::Ok;  // the default button
+    RespostaMensagem padrao = RespostaMensagem::Ok; // the default button
 };
 
 class IMensagens {
-public:
+  public:
     virtual ~IMensagens() = default;
     virtual RespostaMensagem Mostrar(const CaixaMensagem& caixa) = 0;
 };
@@ -35,6 +35,6 @@ RespostaMensagem MostrarMensagem(const std::string& titulo, const std::string& t
 //   "[caixa] " caption LF, the text's bytes, LF, "[fim da caixa]" LF
 // and answered with its default button; nothing waits for a person.
 class MensagensTexto : public IMensagens {
-public:
+  public:
     RespostaMensagem Mostrar(const CaixaMensagem& caixa) override;
 };

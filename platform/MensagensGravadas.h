@@ -6,15 +6,15 @@
 #include "platform/Mensagens.h"
 
 class MensagensGravadas : public IMensagens {
-public:
-    MensagensGravadas();   // installs itself
-    ~MensagensGravadas() override;  // restores the text mode
+  public:
+    MensagensGravadas();           // installs itself
+    ~MensagensGravadas() override; // restores the text mode
 
     RespostaMensagem Mostrar(const CaixaMensagem& caixa) override;
     void ProximaResposta(RespostaMensagem resposta) { m_respostas.push_back(resposta); }
 
     std::vector<CaixaMensagem> caixas;
 
-private:
+  private:
     std::deque<RespostaMensagem> m_respostas;
 };

@@ -23,7 +23,7 @@ std::string_view Aparar(std::string_view s)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 std::string LerPerfilTexto(std::string_view conteudo, std::string_view secao, std::string_view chave,
                            const std::string& padrao)

@@ -9,7 +9,7 @@
 namespace {
 ProcessosSistema g_sistema;
 IProcessos* g_atual = nullptr;
-}  // namespace
+} // namespace
 
 // Every descriptor above standard error closes at exec (the error pipe too, once exec succeeded).
 void FecharNaExecucao()
@@ -27,8 +27,14 @@ void FecharNaExecucao()
     }
 }
 
-IProcessos& Processos() { return g_atual ? *g_atual : g_sistema; }
-void InstalarProcessos(IProcessos* implementacao) { g_atual = implementacao; }
+IProcessos& Processos()
+{
+    return g_atual ? *g_atual : g_sistema;
+}
+void InstalarProcessos(IProcessos* implementacao)
+{
+    g_atual = implementacao;
+}
 
 std::vector<std::string> DividirLinhaComando(const std::string& linha)
 {

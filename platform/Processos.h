@@ -9,13 +9,13 @@
 std::vector<std::string> DividirLinhaComando(const std::string& linha);
 
 struct ComandoProcesso {
-    std::vector<std::string> argumentos;  // program first
-    std::string pasta;                    // working folder; empty: this process's
-    bool oculto = false;                  // no window (nothing to hide here: recorded for the caller's intent)
+    std::vector<std::string> argumentos; // program first
+    std::string pasta;                   // working folder; empty: this process's
+    bool oculto = false;                 // no window (nothing to hide here: recorded for the caller's intent)
 };
 
 class IProcessos {
-public:
+  public:
     virtual ~IProcessos() = default;
     // Starts the process detached; true when the program could be started. Never waits for it.
     virtual bool Iniciar(const ComandoProcesso& comando) = 0;
@@ -24,23 +24,23 @@ public:
 };
 
 IProcessos& Processos();
-void InstalarProcessos(IProcessos* implementacao);  // not owned; nullptr: the system's
+void InstalarProcessos(IProcessos* implementacao); // not owned; nullptr: the system's
 
 // The system's: fork twice (no zombie is left behind), exec, and report an exec failure through a pipe. The
 // started program receives standard input (from /dev/null), output and error, and no other open file of
 // this process (database files and locks, network connections).
 class ProcessosSistema : public IProcessos {
-public:
+  public:
     bool Iniciar(const ComandoProcesso& comando) override;
     std::string UltimoErro() const override { return m_erro; }
 
-private:
+  private:
     std::string m_erro;
 };
 
 // Recording double for tests: keeps every command and answers with `resultado`.
 class ProcessosGravados : public IProcessos {
-public:
+  public:
     ProcessosGravados() { InstalarProcessos(this); }
     ~ProcessosGravados() override { InstalarProcessos(nullptr); }
     bool Iniciar(const ComandoProcesso& comando) override

@@ -1,8 +1,8 @@
 #include "security/uDmSeguranca.h"
 
+#include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "platform/Mensagens.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "workstation/Lib_Geral.h"
 
 TDmSeguranca* DmSeguranca = nullptr;
@@ -55,7 +55,7 @@ const TDefinicaoCadeia DATASETS[] = {
     {"DomMod", SQL_DOMINIO_MODULO, {{"ID_SYS_USUARIO_SISTEMA", TipoCampo::Inteiro}}},
 };
 
-}  // namespace
+} // namespace
 
 TDmSeguranca::TDmSeguranca(TDmConexao& conexao) : Cadeias(conexao.SqlCon, DATASETS), m_conexao(conexao)
 {
@@ -127,7 +127,7 @@ void TDmSeguranca::RegistrarLogDML(const std::string& /*tabela*/, int /*tipoAtua
 bool TDmSeguranca::VerificarExpiracaoSenha(int idUsuario)
 {
     const TValor expiracao = m_conexao.BuscarCampo("SYS_EXPIRACAO_SENHA", "DATA_EXPIRACAO",
-                                                 "ID_SYS_USUARIO_SISTEMA = " + std::to_string(idUsuario));
+                                                   "ID_SYS_USUARIO_SISTEMA = " + std::to_string(idUsuario));
     if (expiracao.IsNull())
         return true;
     const int hoje = DiasInteiros(m_conexao.DataHoraServidor());

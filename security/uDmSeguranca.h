@@ -10,7 +10,7 @@
 class TDmConexao;
 
 class TDmSeguranca {
-public:
+  public:
     // Binds every statement to conexao.SqlCon; the module uses the connection's query operations too.
     explicit TDmSeguranca(TDmConexao& conexao);
     TDmSeguranca(const TDmSeguranca&) = delete;
@@ -53,7 +53,7 @@ public:
     // stored in NomeAplicativo.NomeArquivo. With several files the lowest ID_SYS_MODULO_ARQUIVO comes first.
     std::string NomeArquivoModulo(int idModulo);
 
-private:
+  private:
     void PreencherAuditoria(TDataSet& dataSet, const char* campoEndereco, const char* campoData,
                             const char* campoUsuario);
     TDmConexao& m_conexao;

@@ -7,18 +7,18 @@ class TApplication;
 
 // The steps that other subsystems supply; an empty one does nothing.
 struct PassosAtivador {
-    std::function<void()> AtualizarDLLs;          // component update
-    std::function<bool()> CriarConexao;           // creates DmConexao; true when its connection is open
-    std::function<void()> CriarModulosDados;      // DmSeguranca, DmSelGeral, DmCadGeral, DmCnsGeral, DmGeral
-    std::function<void()> CriarJanelaPrincipal;   // frmAtvPrincipal; becomes the main window
+    std::function<void()> AtualizarDLLs;        // component update
+    std::function<bool()> CriarConexao;         // creates DmConexao; true when its connection is open
+    std::function<void()> CriarModulosDados;    // DmSeguranca, DmSelGeral, DmCadGeral, DmCnsGeral, DmGeral
+    std::function<void()> CriarJanelaPrincipal; // frmAtvPrincipal; becomes the main window
 };
 
 // How the program ended (its exit status).
 enum class FimAtivador : int {
-    Normal = 0,         // the message loop returned
-    ErroInicial = 1,    // an error escaped a step ("Erro " box shown), or a step asked to end before the loop
-    SegundaCopia = 2,   // a copy was already running
-    Manutencao = 3,     // the maintenance flag is set
+    Normal = 0,       // the message loop returned
+    ErroInicial = 1,  // an error escaped a step ("Erro " box shown), or a step asked to end before the loop
+    SegundaCopia = 2, // a copy was already running
+    Manutencao = 3,   // the maintenance flag is set
 };
 
 FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& passos);

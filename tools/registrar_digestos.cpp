@@ -14,11 +14,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "configuracao/ConfiguracaoLocal.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "platform/Excecoes.h"
 #include "platform/PastaPrograma.h"
-#include "configuracao/ConfiguracaoLocal.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "update/BuscaArquivo.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "configuracao/Lib_Variaveis.h"
+#include "configuracao/LogDepuracao.h"
 #include "database/VersaoCliente.h"
 #include "database/uDmConexao.h"
 #include "dataset/ClientDataSet.h"
@@ -12,8 +14,6 @@
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
-#include "configuracao/Lib_Variaveis.h"
-#include "configuracao/LogDepuracao.h"
 #include "update/BuscaArquivo.h"
 #include "workstation/Lib_Geral.h"
 

@@ -15,9 +15,9 @@
 #include <stdlib.h>
 
 #include "comum/Comparacao.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "dataset/ClientDataSet.h"
 #include "platform/PastaPrograma.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "update/Lib_ATV.h"
 #include "workstation/Lib_Geral.h"
 

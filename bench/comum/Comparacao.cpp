@@ -7,7 +7,7 @@
 namespace {
 
 class Relator : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, TempoBench> tempos;
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -24,7 +24,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::map<std::string, TempoBench> ExecutarBenchmarks(int argc, char** argv)
 {

@@ -5,8 +5,8 @@
 #include <string>
 
 struct TempoBench {
-    double real = 0.0;  // adjusted real time per iteration
-    double cpu = 0.0;   // adjusted CPU time per iteration
+    double real = 0.0; // adjusted real time per iteration
+    double cpu = 0.0;  // adjusted CPU time per iteration
 };
 
 // Runs every benchmark registered (honouring the command-line options) and returns the times by name

@@ -1,8 +1,8 @@
 // Opens a 10,000-row client dataset (query -> provider -> client dataset) and applies 1,000 inserts through
 // the provider, each against the same work done with the connection directly (TSQLConnection::Abrir and
-// TSQLConnection::Executar), in the same run and on the same database (embedded engine, forced writes off). At the end it prints
-// each time as a ratio of the direct one; the target is at most 1.5.
-// Run: build-dir/bench/dataset/ativador_bench_dataset
+// TSQLConnection::Executar), in the same run and on the same database (embedded engine, forced writes off). At the end
+// it prints each time as a ratio of the direct one; the target is at most 1.5. Run:
+// build-dir/bench/dataset/ativador_bench_dataset
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -60,7 +60,10 @@ TAmbiente& Ambiente()
     return ambiente;
 }
 
-TValor Nome(int i) { return TValor("Inclusão " + std::to_string(i)); }
+TValor Nome(int i)
+{
+    return TValor("Inclusão " + std::to_string(i));
+}
 
 void BM_AbrirConexao(benchmark::State& state)
 {

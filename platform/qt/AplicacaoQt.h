@@ -13,7 +13,7 @@ class QSocketNotifier;
 class QWidget;
 
 class TApplicationQt : public TApplication {
-public:
+  public:
     // Watches the termination signals (see SinaisTermino.h) when they were prepared: one that arrives requests
     // termination and ends every event loop running, the message loop and any box's.
     TApplicationQt(int& argc, char** argv);
@@ -25,10 +25,10 @@ public:
     void DefinirJanelaPrincipal(QWidget* janela);
     QWidget* JanelaPrincipal() const { return m_principal; }
 
-protected:
+  protected:
     void ExecutarLaco() override;
 
-private:
+  private:
     std::unique_ptr<QApplication> m_app;
     std::unique_ptr<QSocketNotifier> m_sinais;
     QWidget* m_principal = nullptr;
@@ -37,12 +37,12 @@ private:
 // After a termination signal no box waits for a person: it is not shown and answers Cancel where it has it,
 // its default button otherwise.
 class MensagensQt : public IMensagens {
-public:
+  public:
     RespostaMensagem Mostrar(const CaixaMensagem& caixa) override;
 };
 
 class CursorQt : public ICursor {
-public:
+  public:
     void Espera() override;
     void Normal() override;
 };
@@ -50,12 +50,12 @@ public:
 // A small frameless window in the middle of the screen with the text of the wait; it is painted before the wait
 // begins, since a blocking wait does not let the toolkit paint.
 class AvisoEsperaQt : public IAvisoEspera {
-public:
+  public:
     AvisoEsperaQt();
     ~AvisoEsperaQt() override;
     void Mostrar(const std::string& texto) override;
     void Ocultar() override;
 
-private:
+  private:
     std::unique_ptr<QLabel> m_janela;
 };

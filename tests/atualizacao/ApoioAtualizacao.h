@@ -4,10 +4,10 @@
 #include <string>
 
 #include "comum/PastaTemporaria.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "platform/DataHora.h"
 #include "platform/MensagensGravadas.h"
 #include "platform/PastaPrograma.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "update/Lib_ATV.h"
 #include "workstation/Lib_Geral.h"
 

@@ -9,7 +9,7 @@
 #include <stdlib.h>
 
 class PastaTemporaria {
-public:
+  public:
     explicit PastaTemporaria(const std::string& prefixo = "ativador-teste")
     {
         std::string modelo = (std::filesystem::temp_directory_path() / (prefixo + "-XXXXXX")).string();
@@ -46,6 +46,6 @@ public:
         return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
     }
 
-private:
+  private:
     std::string m_raiz;
 };

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "comum/MensagemDe.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "support/BancoTeste.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "platform/MensagensGravadas.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "support/BancoTeste.h"
 #include "support/CifraTeste.h"
 #include "support/ServidorFirebird.h"

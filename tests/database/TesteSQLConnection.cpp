@@ -20,7 +20,6 @@ TParams Parametros(std::initializer_list<std::pair<std::string, TValor>> itens)
     return p;
 }
 
-
 class ConexaoEmbarcada : public ::testing::Test {
   protected:
     void SetUp() override
@@ -109,7 +108,6 @@ TEST_F(ConexaoEmbarcada, TiposVoltamComoOServidorOsGuardou)
               "Dynamic SQL Error\nSQL error code = -303\nconversion error from string \"x1\"");
 }
 
-
 // Amounts a double cannot hold travel exactly both ways: the server's scaled integers come in as they are, and
 // a parameter goes out as the same scaled integer, rounded to the column's decimals.
 TEST_F(ConexaoEmbarcada, DecimaisViajamExatos)
@@ -124,12 +122,11 @@ TEST_F(ConexaoEmbarcada, DecimaisViajamExatos)
     };
     const std::vector<Caso> casos = {
         {TValor(dezCentavos + vinteCentavos), "0.3", TDecimal(30, 2)},
-        {TValor(0.1 + 0.2), "0.3", TDecimal(30, 2)},   // the double's stray digits go at the column's scale
+        {TValor(0.1 + 0.2), "0.3", TDecimal(30, 2)}, // the double's stray digits go at the column's scale
         {TValor(TDecimal(999999999999999, 2)), "9999999999999.99", TDecimal(999999999999999, 2)},
         {TValor(TDecimal(-999999999999999, 2)), "-9999999999999.99", TDecimal(-999999999999999, 2)},
-        {TValor(*TDecimal::LerTexto("9999999999999999.99")), "9999999999999999.99",
-         TDecimal(999999999999999999, 2)},
-        {TValor(TDecimal(5, 3)), "0.01", TDecimal(1, 2)},   // half a cent rounds away from zero
+        {TValor(*TDecimal::LerTexto("9999999999999999.99")), "9999999999999999.99", TDecimal(999999999999999999, 2)},
+        {TValor(TDecimal(5, 3)), "0.01", TDecimal(1, 2)}, // half a cent rounds away from zero
     };
     for (std::size_t i = 0; i < casos.size(); ++i)
         con.Executar("INSERT INTO VALORES VALUES (:ID, :V)",
@@ -335,7 +332,7 @@ TEST(Travas, InstrucaoEsperaATravaDeOutraTransacao)
 
     BaseFirebird outra(banco.Caminho());
     TransacaoAberta a(outra);
-    a.Executar("UPDATE T SET V = 1 WHERE ID = 1");   // A holds the row
+    a.Executar("UPDATE T SET V = 1 WHERE ID = 1"); // A holds the row
 
     std::atomic<bool> bVoltou = false;
     std::string erroB = "(nenhum erro)";

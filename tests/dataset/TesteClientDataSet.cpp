@@ -14,10 +14,9 @@
 
 namespace {
 
-
 // A table of people and a list of statuses on a fresh database, with the chain qry -> dsp -> cds over the people.
 class ClientDataSetBanco : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         con.Params["DATABASE"] = banco.Caminho();
@@ -73,14 +72,14 @@ TEST_F(ClientDataSetBanco, AbreLinhasComTiposEParametrosQueViajamAteAConsulta)
     qry.SQL.SetText("SELECT * FROM TST_PESSOA WHERE ID >= :MINIMO ORDER BY ID");
     cds.Params.CreateParam("MINIMO", TipoCampo::Inteiro).valor = 2;
     cds.Open();
-    EXPECT_FALSE(qry.Active());   // the provider leaves the query closed
+    EXPECT_FALSE(qry.Active()); // the provider leaves the query closed
     EXPECT_EQ(cds.RecordCount(), 2);
     std::vector<std::string> lidos;
     for (cds.First(); !cds.Eof(); cds.Next())
         lidos.push_back(cds.FieldByName("ID").AsString() + ":" + cds.FieldByName("nome").AsString() + ":" +
                         cds.FieldByName("NASC").AsString());
     EXPECT_EQ(lidos, (std::vector<std::string>{"2:Bruno:", "3:Carla:31/12/1983"}));
-    EXPECT_TRUE(cds.FieldByName("NOME").Required);    // NOT NULL column
+    EXPECT_TRUE(cds.FieldByName("NOME").Required); // NOT NULL column
     EXPECT_FALSE(cds.FieldByName("IDADE").Required);
     EXPECT_EQ(cds.FieldByName("NOME").Size, 40);
     cds.First();
@@ -104,9 +103,9 @@ TEST_F(ClientDataSetBanco, CamposPersistentesLimitamOsCamposEFaltaDeColunaERecus
     EXPECT_EQ(cds.FieldCount(), 2);
     EXPECT_EQ(cds.FindField("IDADE"), nullptr);
     cds.Edit();
-    cds.FieldByName("NOME").SetAsString("Anastácia");   // longer than the field: cut to its size
+    cds.FieldByName("NOME").SetAsString("Anastácia"); // longer than the field: cut to its size
     EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Anast");
-    cds.FieldByName("NOME").SetAsString("");            // an empty text is no value
+    cds.FieldByName("NOME").SetAsString(""); // an empty text is no value
     EXPECT_EQ(MensagemDe([&] { cds.Post(); }), "O campo 'Nome da pessoa' precisa de um valor.");
     EXPECT_EQ(cds.State(), dsEdit);
     cds.Cancel();
@@ -130,7 +129,7 @@ TEST_F(ClientDataSetBanco, EscritaConverteParaOTipoDoCampoOuRecusaSemMudarOValor
     EXPECT_THROW(cds.FieldByName("IDADE").SetAsString("trinta"), EConvertError);
     EXPECT_EQ(cds.FieldByName("IDADE").AsInteger(), 31);
     cds.FieldByName("NASC").SetAsDateTime(EncodeDateTime({2001, 2, 3, 10, 0, 0, 0}));
-    EXPECT_EQ(cds.FieldByName("NASC").AsString(), "03/02/2001");   // a date keeps no time
+    EXPECT_EQ(cds.FieldByName("NASC").AsString(), "03/02/2001"); // a date keeps no time
     cds.FieldByName("SALARIO").SetAsString("1234,5");
     cds.FieldByName("SALARIO").DisplayFormat = "###,###,##0.00";
     EXPECT_EQ(cds.FieldByName("SALARIO").DisplayText(), "1.234,50");
@@ -152,7 +151,7 @@ TEST_F(ClientDataSetBanco, ValoresDecimaisExatosDoCampoAoBanco)
 {
     cds.Open();
     TField& salario = cds.FieldByName("SALARIO");
-    EXPECT_EQ(salario.Size, 2);   // the column's decimals
+    EXPECT_EQ(salario.Size, 2); // the column's decimals
     salario.DisplayFormat = "###,###,##0.00";
     cds.Edit();
     salario.SetAsString("9999999999999,99");
@@ -161,7 +160,7 @@ TEST_F(ClientDataSetBanco, ValoresDecimaisExatosDoCampoAoBanco)
     cds.Post();
     ASSERT_TRUE(cds.Locate("ID", TValor(3)));
     cds.Edit();
-    salario.SetValue(TValor(salario.Value().AsDecimal() + TDecimal(2, 1)));   // 0.1 + 0.2
+    salario.SetValue(TValor(salario.Value().AsDecimal() + TDecimal(2, 1))); // 0.1 + 0.2
     EXPECT_EQ(salario.AsString(), "0.3");
     cds.Post();
     EXPECT_EQ(cds.ApplyUpdates(0), 0);
@@ -187,21 +186,70 @@ TEST_F(ClientDataSetBanco, EventosNaOrdemDaPlataforma)
         d.FieldByName("NOME").SetAsString("Nova");
     };
     const std::vector<Caso> casos = {
-        {"Append e Post", nullptr, [&](TClientDataSet& d) { d.Append(); preencher(d); d.Post(); },
-         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost"}, dsBrowse, 4, 1},
-        {"Insert e Cancel", nullptr, [](TClientDataSet& d) { d.Insert(); d.Cancel(); },
-         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"}, dsBrowse, 3, 0},
-        {"Edit e Post", nullptr,
-         [](TClientDataSet& d) { d.Edit(); d.FieldByName("IDADE").SetAsInteger(1); d.Post(); },
-         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}, dsBrowse, 3, 1},
-        {"Edit alterado e Next grava", nullptr,
-         [](TClientDataSet& d) { d.Edit(); d.FieldByName("IDADE").SetAsInteger(1); d.Next(); },
-         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}, dsBrowse, 3, 1},
-        {"Append sem alteração e First cancela", nullptr, [](TClientDataSet& d) { d.Append(); d.First(); },
-         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"}, dsBrowse, 3, 0},
+        {"Append e Post",
+         nullptr,
+         [&](TClientDataSet& d) {
+             d.Append();
+             preencher(d);
+             d.Post();
+         },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost", "AfterPost"},
+         dsBrowse,
+         4,
+         1},
+        {"Insert e Cancel",
+         nullptr,
+         [](TClientDataSet& d) {
+             d.Insert();
+             d.Cancel();
+         },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"},
+         dsBrowse,
+         3,
+         0},
+        {"Edit e Post",
+         nullptr,
+         [](TClientDataSet& d) {
+             d.Edit();
+             d.FieldByName("IDADE").SetAsInteger(1);
+             d.Post();
+         },
+         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"},
+         dsBrowse,
+         3,
+         1},
+        {"Edit alterado e Next grava",
+         nullptr,
+         [](TClientDataSet& d) {
+             d.Edit();
+             d.FieldByName("IDADE").SetAsInteger(1);
+             d.Next();
+         },
+         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"},
+         dsBrowse,
+         3,
+         1},
+        {"Append sem alteração e First cancela",
+         nullptr,
+         [](TClientDataSet& d) {
+             d.Append();
+             d.First();
+         },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"},
+         dsBrowse,
+         3,
+         0},
         {"Delete", nullptr, [](TClientDataSet& d) { d.Delete(); }, {"BeforeDelete", "AfterDelete"}, dsBrowse, 2, 1},
-        {"Delete durante a inclusão cancela", nullptr, [](TClientDataSet& d) { d.Append(); d.Delete(); },
-         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"}, dsBrowse, 3, 0},
+        {"Delete durante a inclusão cancela",
+         nullptr,
+         [](TClientDataSet& d) {
+             d.Append();
+             d.Delete();
+         },
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforeCancel", "AfterCancel"},
+         dsBrowse,
+         3,
+         0},
         {"EAbort no BeforePost de uma inclusão: silêncio, continua incluindo",
          [](TClientDataSet& d) { d.BeforePost = [](TDataSet&) { throw EAbort(); }; },
          [&](TClientDataSet& d) {
@@ -209,21 +257,35 @@ TEST_F(ClientDataSetBanco, EventosNaOrdemDaPlataforma)
              preencher(d);
              EXPECT_THROW(d.Post(), EAbort);
          },
-         {"BeforeInsert", "OnNewRecord", "AfterInsert"}, dsInsert, 3, 0},
+         {"BeforeInsert", "OnNewRecord", "AfterInsert"},
+         dsInsert,
+         3,
+         0},
         {"EAbort no OnNewRecord desiste da inclusão",
          [](TClientDataSet& d) { d.OnNewRecord = [](TDataSet&) { throw EAbort(); }; },
          [](TClientDataSet& d) { EXPECT_THROW(d.Append(), EAbort); },
-         {"BeforeInsert"}, dsBrowse, 3, 0},
+         {"BeforeInsert"},
+         dsBrowse,
+         3,
+         0},
         {"Erro no BeforeDelete impede a exclusão",
          [](TClientDataSet& d) { d.BeforeDelete = [](TDataSet&) { throw Exception("não pode"); }; },
-         [](TClientDataSet& d) { EXPECT_THROW(d.Delete(), Exception); }, {}, dsBrowse, 3, 0},
-        {"Obrigatório vazio recusado depois do BeforePost", nullptr,
+         [](TClientDataSet& d) { EXPECT_THROW(d.Delete(), Exception); },
+         {},
+         dsBrowse,
+         3,
+         0},
+        {"Obrigatório vazio recusado depois do BeforePost",
+         nullptr,
          [](TClientDataSet& d) {
              d.Append();
              d.FieldByName("ID").SetAsInteger(11);
              EXPECT_EQ(MensagemDe([&] { d.Post(); }), "O campo 'NOME' precisa de um valor.");
          },
-         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost"}, dsInsert, 3, 0},
+         {"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost"},
+         dsInsert,
+         3,
+         0},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -260,7 +322,7 @@ TEST_F(ClientDataSetBanco, RegistroDeAlteracoesAplicadoNaOrdemComValoresComoPara
     cds.FieldByName("IDADE").SetAsInteger(31);
     cds.Post();
     cds.Edit();
-    cds.FieldByName("IDADE").SetAsInteger(32);   // the same record again: still one change
+    cds.FieldByName("IDADE").SetAsInteger(32); // the same record again: still one change
     cds.Post();
     EXPECT_EQ(cds.ChangeCount(), 1);
     EXPECT_EQ(cds.UpdateStatus(), usModified);
@@ -268,7 +330,7 @@ TEST_F(ClientDataSetBanco, RegistroDeAlteracoesAplicadoNaOrdemComValoresComoPara
     cds.FieldByName("ID").SetAsInteger(9);
     cds.FieldByName("NOME").SetAsString("x");
     cds.Post();
-    cds.Delete();                                 // an insertion deleted leaves nothing to send
+    cds.Delete(); // an insertion deleted leaves nothing to send
     EXPECT_EQ(cds.ChangeCount(), 1);
     const std::string hostil = "O'Brien'); DELETE FROM TST_PESSOA; --:ID";
     cds.Append();
@@ -279,7 +341,7 @@ TEST_F(ClientDataSetBanco, RegistroDeAlteracoesAplicadoNaOrdemComValoresComoPara
     cds.Locate("ID", TValor(2));
     cds.Delete();
     EXPECT_EQ(cds.ChangeCount(), 3);
-    EXPECT_EQ(Nomes().size(), 3u);                // nothing sent before ApplyUpdates
+    EXPECT_EQ(Nomes().size(), 3u); // nothing sent before ApplyUpdates
 
     EXPECT_EQ(cds.ApplyUpdates(-1), 0);
     EXPECT_EQ(cds.ChangeCount(), 0);
@@ -343,8 +405,9 @@ TEST_F(ClientDataSetBanco, ModoDeLocalizarTodosOsValoresOuSoAChave)
         EXPECT_EQ(cds.ApplyUpdates(-1), caso.falhas);
         EXPECT_EQ(cds.ChangeCount(), 0);
         if (caso.falhas) {
-            EXPECT_EQ(erros, (std::vector<std::string>{"0:Ana:O registro não foi encontrado ou foi alterado por outro usuário"}));
-            EXPECT_EQ(cds.FieldByName("IDADE").AsInteger(), 30);   // raCancel: back to what was read
+            EXPECT_EQ(erros, (std::vector<std::string>{
+                                 "0:Ana:O registro não foi encontrado ou foi alterado por outro usuário"}));
+            EXPECT_EQ(cds.FieldByName("IDADE").AsInteger(), 30); // raCancel: back to what was read
         }
         EXPECT_EQ(Linhas("SELECT IDADE FROM TST_PESSOA WHERE ID = 1"), (std::vector<std::string>{caso.idadeNoBanco}));
         cds.Close();
@@ -375,7 +438,7 @@ TEST_F(ClientDataSetBanco, AcoesDeReconciliacao)
     };
     // An insertion the database refuses (the key exists) and a modification of a row changed underneath.
     for (const Caso& caso : {Caso{raCancel, 3, 0, "Ana"}, Caso{raSkip, 4, 2, "Ana Maria"},
-                            Caso{raMerge, 4, 0, "Ana Maria"}, Caso{raRefresh, 3, 0, "Outra"}}) {
+                             Caso{raMerge, 4, 0, "Ana Maria"}, Caso{raRefresh, 3, 0, "Outra"}}) {
         SCOPED_TRACE(caso.acao);
         con.Executar("UPDATE TST_PESSOA SET NOME = 'Ana' WHERE ID = 1", {});
         int chamadas = 0;
@@ -428,7 +491,7 @@ TEST_F(ClientDataSetBanco, CorrecaoNoReconcileVaiNaProximaAplicacaoEAbortParaDeR
         ++chamadas;
         acao = raAbort;
     };
-    EXPECT_EQ(cds.ApplyUpdates(-1), 1);   // the first correction went in; the second collides with it
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1); // the first correction went in; the second collides with it
     EXPECT_EQ(chamadas, 3);
     EXPECT_EQ(cds.ChangeCount(), 1);
     EXPECT_EQ(Nomes(), (std::vector<std::string>{"1|Ana", "2|Bruno", "3|Carla", "50|Repetida"}));
@@ -520,7 +583,7 @@ TEST_F(ClientDataSetBanco, BeforeUpdateRecordMarcaAChaveOuAplicaSozinho)
     dsp.UpdateMode = upWhereKeyOnly;
     dsp.BeforeUpdateRecord = [](TDataSetProvider&, TDataSet&, TRegistroDelta& delta, TUpdateKind, bool&) {
         delta.FieldByName("ID").ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
-        delta.FieldByName("NOME").ProviderFlags = 0;   // never written
+        delta.FieldByName("NOME").ProviderFlags = 0; // never written
     };
     cds.Open();
     cds.Edit();
@@ -562,7 +625,9 @@ TEST_F(ClientDataSetBanco, ChaveSemMarcaVemDaChavePrimariaDaTabela)
     qry.SQL.SetText("SELECT A FROM TST_SEM_CHAVE");
     cds.Close();
     std::string erro;
-    cds.OnReconcileError = [&](TClientDataSet&, EReconcileError& e, TUpdateKind, TReconcileAction&) { erro = e.Message(); };
+    cds.OnReconcileError = [&](TClientDataSet&, EReconcileError& e, TUpdateKind, TReconcileAction&) {
+        erro = e.Message();
+    };
     cds.Open();
     cds.Delete();
     EXPECT_EQ(cds.ApplyUpdates(-1), 1);
@@ -588,26 +653,27 @@ TEST_F(ClientDataSetBanco, CamposDeConsultaECalculados)
     int calculos = 0;
     cds.OnCalcFields = [&](TDataSet& d) {
         ++calculos;
-        d.FieldByName("C_SITUACAO").SetAsString(d.FieldByName("IDADE").IsNull()   ? "Sem idade"
-                                                : d.FieldByName("IDADE").AsInteger() >= 40 ? "Sênior"
-                                                                                          : "Júnior");
+        d.FieldByName("C_SITUACAO")
+            .SetAsString(d.FieldByName("IDADE").IsNull()            ? "Sem idade"
+                         : d.FieldByName("IDADE").AsInteger() >= 40 ? "Sênior"
+                                                                    : "Júnior");
     };
     cds.Open();
     EXPECT_EQ(calculos, 3);
-    EXPECT_EQ(cds.FieldByName("LK_STATUS").AsString(), "");   // list closed: shows nothing
+    EXPECT_EQ(cds.FieldByName("LK_STATUS").AsString(), ""); // list closed: shows nothing
     cdsStatus.Open();
     std::vector<std::string> vistos;
     for (cds.First(); !cds.Eof(); cds.Next())
         vistos.push_back(cds.FieldByName("LK_STATUS").AsString() + "/" + cds.FieldByName("C_SITUACAO").AsString());
     EXPECT_EQ(vistos, (std::vector<std::string>{"Ativo/Júnior", "Inativo/Sem idade", "/Sênior"}));
-    EXPECT_EQ(cdsStatus.RecNo(), 1);   // looking up does not move the list
+    EXPECT_EQ(cdsStatus.RecNo(), 1); // looking up does not move the list
 
     cds.First();
     cds.Edit();
     cds.FieldByName("ID_STATUS").SetAsInteger(2);
     cds.FieldByName("IDADE").SetAsInteger(45);
     EXPECT_EQ(cds.FieldByName("LK_STATUS").AsString(), "Inativo");
-    EXPECT_EQ(cds.FieldByName("C_SITUACAO").AsString(), "Sênior");   // recomputed while editing
+    EXPECT_EQ(cds.FieldByName("C_SITUACAO").AsString(), "Sênior"); // recomputed while editing
     EXPECT_EQ(MensagemDe([&] { cds.FieldByName("LK_STATUS").SetAsString("x"); }),
               "O campo 'LK_STATUS' não pode ser alterado");
     cds.Cancel();
@@ -616,7 +682,7 @@ TEST_F(ClientDataSetBanco, CamposDeConsultaECalculados)
     cds.FieldByName("IDADE").Clear();
     cds.Post();
     EXPECT_EQ(cds.FieldByName("C_SITUACAO").AsString(), "Sem idade");
-    EXPECT_EQ(cds.ApplyUpdates(-1), 0);   // calculated and lookup values never reach the database
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0); // calculated and lookup values never reach the database
     EXPECT_EQ(Linhas("SELECT IDADE FROM TST_PESSOA WHERE ID = 1"), (std::vector<std::string>{"-"}));
 }
 
@@ -627,7 +693,7 @@ TEST_F(ClientDataSetBanco, LocateComOpcoesEDataSetEmMemoria)
     EXPECT_TRUE(cds.Locate("NOME", TValor("bRuNo"), loCaseInsensitive));
     EXPECT_EQ(cds.FieldByName("ID").AsInteger(), 2);
     EXPECT_FALSE(cds.Locate("NOME", TValor("bruno")));
-    EXPECT_EQ(cds.FieldByName("ID").AsInteger(), 2);   // not found: the cursor stays
+    EXPECT_EQ(cds.FieldByName("ID").AsInteger(), 2); // not found: the cursor stays
     EXPECT_TRUE(cds.Locate("NOME", TValor("Car"), loPartialKey));
     EXPECT_TRUE(cds.Locate("ID;ID_STATUS", {TValor(1), TValor(1)}));
     EXPECT_EQ(cds.RecNo(), 1);
@@ -657,7 +723,8 @@ TEST_F(ClientDataSetBanco, ConsultaSomenteLeituraEComando)
     qry.ParamByName("NOME").valor = TValor("Bruno' OR 1=1 --");
     qry.Open();
     EXPECT_EQ(qry.FieldByName("CODIGO").AsInteger(), 0);
-    EXPECT_EQ(MensagemDe([&] { qry.Edit(); }), "qryPessoa: Não é possível alterar um conjunto de dados somente leitura");
+    EXPECT_EQ(MensagemDe([&] { qry.Edit(); }),
+              "qryPessoa: Não é possível alterar um conjunto de dados somente leitura");
     qry.Close();
     qry.SQL.SetText("UPDATE TST_PESSOA SET IDADE = :IDADE WHERE ID > :ID");
     qry.ParamByName("IDADE").valor = 5;
@@ -700,7 +767,7 @@ TEST_F(ClientDataSetBanco, ExclusaoDeInclusaoDesfeitaNaMarcaNaoApagaOutroRegistr
     cds.AfterDelete = [&](TDataSet&) { cds.ApplyUpdates(-1); };
     cds.Open();
     cds.Append();
-    cds.FieldByName("ID").SetAsInteger(1);   // the key exists: refused, and kept pending
+    cds.FieldByName("ID").SetAsInteger(1); // the key exists: refused, and kept pending
     cds.FieldByName("NOME").SetAsString("Duplicada");
     cds.Post();
     ASSERT_EQ(cds.RecordCount(), 4);
@@ -708,7 +775,7 @@ TEST_F(ClientDataSetBanco, ExclusaoDeInclusaoDesfeitaNaMarcaNaoApagaOutroRegistr
     cds.BeforeDelete = [](TDataSet& d) {
         d.Edit();
         d.FieldByName("NOME").SetAsString("excluindo");
-        d.Post();   // refused again, and this time undone: the record is gone
+        d.Post(); // refused again, and this time undone: the record is gone
     };
     cds.Delete();
     EXPECT_EQ(cds.RecordCount(), 3);

@@ -9,7 +9,7 @@ namespace {
 TEST(Valor, ConversoesComoOsCamposFazem)
 {
     EXPECT_EQ(TValor(" 42 ").AsInteger(), 42);
-    EXPECT_EQ(TValor(2.5).AsInteger(), 2);    // half goes to the even neighbour
+    EXPECT_EQ(TValor(2.5).AsInteger(), 2); // half goes to the even neighbour
     EXPECT_EQ(TValor(3.5).AsInteger(), 4);
     EXPECT_DOUBLE_EQ(TValor("1,5").AsFloat(), 1.5);
     EXPECT_DOUBLE_EQ(TValor("1.5").AsFloat(), 1.5);
@@ -45,7 +45,8 @@ TEST(Valor, TextoQueNaoENumeroRecusadoComMensagem)
         try {
             caso.acao();
             ADD_FAILURE() << "sem erro: " << caso.mensagem;
-        } catch (const EConvertError& e) {
+        }
+        catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), caso.mensagem);
         }
     }
@@ -56,8 +57,8 @@ TEST(Decimal, LeituraArredondamentoELimites)
 {
     struct Caso {
         std::string texto;
-        std::string lido;     // Texto(), or "-" when refused
-        std::string comDuas;  // Texto(2)
+        std::string lido;    // Texto(), or "-" when refused
+        std::string comDuas; // Texto(2)
     };
     const std::vector<Caso> casos = {
         {"0.1", "0.1", "0.10"},
@@ -81,7 +82,7 @@ TEST(Decimal, LeituraArredondamentoELimites)
     }
     EXPECT_EQ(TDecimal::DeDouble(0.1), TDecimal(1, 1));
     EXPECT_EQ(TDecimal::DeDouble(0.1 + 0.2).Texto(), "0.30000000000000004");
-    EXPECT_EQ(TValor(TDecimal(25, 1)).AsInteger(), 2);   // as the doubles: half to the even neighbour
+    EXPECT_EQ(TValor(TDecimal(25, 1)).AsInteger(), 2); // as the doubles: half to the even neighbour
     EXPECT_EQ(TValor(TDecimal(-35, 1)).AsInteger(), -4);
     EXPECT_EQ(TValor(TDecimal(150, 2)), TValor(TDecimal(15, 1)));
     EXPECT_THROW(TDecimal(999999999999999999, 2).ComEscala(4), EConvertError);
@@ -98,7 +99,9 @@ TEST(Parametros, MarcadoresForaDeLiteraisNomesECommentarios)
         {"SELECT * FROM T WHERE A = :A AND B = :b_2", "SELECT * FROM T WHERE A = ? AND B = ?", {"A", "b_2"}},
         {"SELECT ':X', 'it''s :Y' FROM T WHERE C = :C", "SELECT ':X', 'it''s :Y' FROM T WHERE C = ?", {"C"}},
         {"SELECT \"A:B\" FROM T -- :Z\nWHERE D = :D", "SELECT \"A:B\" FROM T -- :Z\nWHERE D = ?", {"D"}},
-        {"SELECT /* :W */ 1 FROM T WHERE E = :E OR F = :E", "SELECT /* :W */ 1 FROM T WHERE E = ? OR F = ?", {"E", "E"}},
+        {"SELECT /* :W */ 1 FROM T WHERE E = :E OR F = :E",
+         "SELECT /* :W */ 1 FROM T WHERE E = ? OR F = ?",
+         {"E", "E"}},
         {"SELECT CAST('10:30' AS TIME) FROM RDB$DATABASE", "SELECT CAST('10:30' AS TIME) FROM RDB$DATABASE", {}},
     };
     for (const auto& caso : casos) {
@@ -106,7 +109,8 @@ TEST(Parametros, MarcadoresForaDeLiteraisNomesECommentarios)
         EXPECT_EQ(r.sql, caso.traduzido);
         EXPECT_EQ(r.nomes, caso.nomes) << caso.sql;
     }
-    EXPECT_EQ(NomesParametros("SELECT 1 FROM T WHERE E = :E OR F = :e OR G = :G"), (std::vector<std::string>{"E", "G"}));
+    EXPECT_EQ(NomesParametros("SELECT 1 FROM T WHERE E = :E OR F = :e OR G = :G"),
+              (std::vector<std::string>{"E", "G"}));
 }
 
 TEST(Parametros, PorNomeSemDiferencaDeCaixa)
@@ -118,7 +122,8 @@ TEST(Parametros, PorNomeSemDiferencaDeCaixa)
     try {
         params.ParamByName("OUTRO");
         ADD_FAILURE();
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Parâmetro 'OUTRO' não encontrado");
     }
 }

@@ -44,7 +44,7 @@ Sqlda NovoSqlda(short n)
 
 // Owns a transaction: rolled back unless committed.
 class Transacao {
-public:
+  public:
     explicit Transacao(isc_db_handle* banco)
     {
         static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
@@ -68,12 +68,12 @@ public:
     }
     isc_tr_handle* Handle() { return &m_tr; }
 
-private:
+  private:
     isc_tr_handle m_tr = 0;
 };
 
 class Comando {
-public:
+  public:
     explicit Comando(isc_db_handle* banco)
     {
         ISC_STATUS_ARRAY status;
@@ -87,11 +87,11 @@ public:
     }
     isc_stmt_handle* Handle() { return &m_st; }
 
-private:
+  private:
     isc_stmt_handle m_st = 0;
 };
 
-}  // namespace
+} // namespace
 
 BaseFirebird::BaseFirebird(const std::string& arquivo)
 {
@@ -175,10 +175,13 @@ std::vector<Linha> BaseFirebird::Executar(const std::string& sql, const std::vec
 
     std::vector<Linha> linhas;
     if (colunas == 0) {
-        isc_dsql_execute(status, tr.Handle(), st.Handle(), SQL_DIALECT_V6, parametros.empty() ? nullptr : entrada.get());
+        isc_dsql_execute(status, tr.Handle(), st.Handle(), SQL_DIALECT_V6,
+                         parametros.empty() ? nullptr : entrada.get());
         Verificar(status);
-    } else {
-        isc_dsql_execute(status, tr.Handle(), st.Handle(), SQL_DIALECT_V6, parametros.empty() ? nullptr : entrada.get());
+    }
+    else {
+        isc_dsql_execute(status, tr.Handle(), st.Handle(), SQL_DIALECT_V6,
+                         parametros.empty() ? nullptr : entrada.get());
         Verificar(status);
         for (;;) {
             const ISC_STATUS r = isc_dsql_fetch(status, st.Handle(), SQL_DIALECT_V6, saida.get());
@@ -189,7 +192,8 @@ std::vector<Linha> BaseFirebird::Executar(const std::string& sql, const std::vec
             for (short i = 0; i < colunas; ++i) {
                 if (indicadores[i] < 0) {
                     linha.emplace_back(std::nullopt);
-                } else {
+                }
+                else {
                     unsigned short n;
                     std::memcpy(&n, buffers[i].data(), sizeof n);
                     linha.emplace_back(std::string(buffers[i].data() + 2, n));

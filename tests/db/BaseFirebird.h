@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using Texto = std::optional<std::string>;  // nullopt = SQL NULL
+using Texto = std::optional<std::string>; // nullopt = SQL NULL
 using Linha = std::vector<Texto>;
 
 // A statement the server refused: its message and SQLCODE (-803 duplicate key, -530 foreign key...).
@@ -17,7 +17,7 @@ struct ErroBanco : std::runtime_error {
 };
 
 class BaseFirebird {
-public:
+  public:
     explicit BaseFirebird(const std::string& arquivo);
     ~BaseFirebird();
     BaseFirebird(const BaseFirebird&) = delete;
@@ -29,15 +29,15 @@ public:
     // The first column of the first row (throws std::logic_error when there is no row).
     Texto Valor(const std::string& sql, const std::vector<Texto>& parametros = {});
 
-private:
+  private:
     friend class TransacaoAberta;
-    unsigned int m_banco = 0;  // isc_db_handle
+    unsigned int m_banco = 0; // isc_db_handle
 };
 
 // A transaction kept open across commands, holding the locks of the rows it changed until it ends; rolled back
 // when the object goes unless it was committed.
 class TransacaoAberta {
-public:
+  public:
     explicit TransacaoAberta(BaseFirebird& base);
     ~TransacaoAberta();
     TransacaoAberta(const TransacaoAberta&) = delete;
@@ -48,8 +48,8 @@ public:
     void Confirmar() { Terminar(true); }
     void Desfazer() { Terminar(false); }
 
-private:
+  private:
     void Terminar(bool confirmar);
-    unsigned int m_banco;      // isc_db_handle
-    unsigned int m_tr = 0;     // isc_tr_handle
+    unsigned int m_banco;  // isc_db_handle
+    unsigned int m_tr = 0; // isc_tr_handle
 };

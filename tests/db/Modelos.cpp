@@ -11,7 +11,7 @@ namespace {
 
 const fs::path kFontes = ATIVADOR_FONTES;
 
-}  // namespace
+} // namespace
 
 ResultadoProcesso CriarBanco(const std::vector<std::string>& argumentos)
 {

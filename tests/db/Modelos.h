@@ -15,11 +15,11 @@ std::string ModeloDemo();
 
 // A copy of the demo template that the test may change; removed with the object.
 class CopiaDemo {
-public:
+  public:
     CopiaDemo();
     const std::string& Caminho() const { return m_caminho; }
 
-private:
+  private:
     PastaTemporaria m_pasta;
     std::string m_caminho;
 };

@@ -37,34 +37,114 @@ TEST(CriarBanco, EsquemaRodaSemErroEmBancoWin1252Dialeto3)
 TEST(CriarBanco, ObjetosQueOProgramaUsaExistem)
 {
     BaseFirebird banco(CopiaDemo().Caminho());
-    const std::vector<std::string> tabelas = {
-        "SYS_USUARIO_SISTEMA", "SYS_EXPIRACAO_SENHA", "SYS_MODULO", "SYS_MODULO_PLATAFORMA", "SYS_MODULO_ARQUIVO",
-        "SYS_PLATAFORMA", "SYS_VERSAO_MODULO", "SYS_BUILD_VERSAO", "SYS_DOMINIO", "SYS_DOMINIO_GRUPO",
-        "SYS_DOMINIO_GRUPO_USUARIO", "SYS_CONFIGURACAO", "SYS_FTP", "SYS_BANCO", "SYS_CAMINHO_BANCO",
-        "SYS_CAMINHO_ROOT", "SYS_LOG_ABERTURA", "SYS_LOG", "SYS_TABELA_SISTEMA", "COD_STATUS", "COD_TIPO_FTP",
-        "COD_TIPO_MODULO", "COD_PESSOA", "COD_PESSOA_JURIDICA", "COD_PESSOA_FISICA", "COD_ENDERECO_PESSOA",
-        "COD_LOGOMARCA", "COD_ANO", "COD_TIPO_LEI", "COD_UNIDADE_GESTORA", "COD_SETOR", "COD_TIPO_PUBLICACAO",
-        "COD_VIGENCIA", "COD_PALAVRA_CHAVE", "COD_DOCUMENTO", "COD_TAXA", "COD_UNIDADE_MONETARIA", "COD_TAXA_VALOR",
-        "COD_TAXA_VALOR_VIGENCIA", "COD_CONVERSAO_MONETARIA", "COD_PRAZO", "COD_DEPENDENCIA",
-        "COD_DOCUMENTO_DEPENDENCIA", "COD_LOTE", "COD_TIPO_UTILIZACAO", "COD_TIPO_MENSAGEM", "COD_MODELO_DOCUMENTO",
-        "COD_GUIA", "COD_GUIA_DETALHE", "PRO_MODELO", "PRO_PALAVRA_MODELO", "PRO_PALAVRA_OBRIGATORIA",
-        "PRO_DOCUMENTO_MODELO", "PRO_CAMINHO_DOCUMENTO", "PRO_DOCUMENTO_TAXA", "PRO_DOCUMENTO_PRAZO",
-        "PRO_PRAZO_VIGENCIA", "PRO_SITUACAO", "PRO_ASSUNTO", "PRO_PROTOCOLO", "PRO_PROTOCOLO_TAXA",
-        "PRO_PROTOCOLO_DOCUMENTO", "PRO_IMOVEL", "PRO_INFO_IMOVEL", "PRO_ESTABELECIMENTO", "PRO_PROT_DOC_DEPENDENCIA",
-        "PRO_EMPENHO", "PRO_PARAMETRO", "PRO_HISTORICO", "PRO_OBSERVACAO_HISTORICO", "PAD_CONTRIBUINTE", "PAD_TIPO",
-        "PAD_LOGRADOURO", "PAD_BAIRRO", "PAD_BANCO", "PAD_AGENCIA", "PAD_ELEMENTO_TIPO", "LEG_LEI",
-        "LEG_PUBLICACAO_LEI", "CTB_CONTA", "CTB_RECEITA", "CTB_ANUENIO", "LOG_SISTEMA", "LOG_DML_SISTEMA",
-        "ALC_ITEM_FRACAO"};
-    const std::vector<std::string> visoes = {
-        "VW_COD_STATUS", "VW_COD_ANO", "VW_COD_TIPO_MENSAGEM", "VW_COD_UNIDADE_MONETARIA", "VW_COD_PESSOA_JURIDICA",
-        "VW_SYS_USUARIO_SISTEMA", "VW_COD_BOOLEANO_SIM_NAO", "VW_ALC_ALMOXARIFADO", "VW_ALC_UNIDADE",
-        "VW_ALC_FORNECEDOR"};
-    const std::vector<std::string> geradores = {
-        "SEQ_COD_STATUS", "SEQ_COD_TIPO_MENSAGEM", "GEN_PRO_MODELO", "GEN_PRO_PALAVRA_MODELO",
-        "GEN_PRO_CAMINHO_DOCUMENTO", "GEN_PAD_CONTRIBUINTE", "GEN_PRO_SITUACAO", "GEN_PRO_PROTOCOLO_TAXA",
-        "GEN_PRO_PROTOCOLO", "GEN_PRO_PRAZO_VIGENCIA", "GEN_PRO_PALAVRA_OBRIGATORIA", "GEN_PRO_IMOVEL",
-        "GEN_PRO_ESTABELECIMENTO", "GEN_PRO_DOCUMENTO_TAXA", "GEN_PRO_DOCUMENTO_PRAZO", "GEN_PRO_DOCUMENTO_MODELO",
-        "GEN_PRO_ASSUNTO", "GEN_COD_GUIA_DET"};
+    const std::vector<std::string> tabelas = {"SYS_USUARIO_SISTEMA",
+                                              "SYS_EXPIRACAO_SENHA",
+                                              "SYS_MODULO",
+                                              "SYS_MODULO_PLATAFORMA",
+                                              "SYS_MODULO_ARQUIVO",
+                                              "SYS_PLATAFORMA",
+                                              "SYS_VERSAO_MODULO",
+                                              "SYS_BUILD_VERSAO",
+                                              "SYS_DOMINIO",
+                                              "SYS_DOMINIO_GRUPO",
+                                              "SYS_DOMINIO_GRUPO_USUARIO",
+                                              "SYS_CONFIGURACAO",
+                                              "SYS_FTP",
+                                              "SYS_BANCO",
+                                              "SYS_CAMINHO_BANCO",
+                                              "SYS_CAMINHO_ROOT",
+                                              "SYS_LOG_ABERTURA",
+                                              "SYS_LOG",
+                                              "SYS_TABELA_SISTEMA",
+                                              "COD_STATUS",
+                                              "COD_TIPO_FTP",
+                                              "COD_TIPO_MODULO",
+                                              "COD_PESSOA",
+                                              "COD_PESSOA_JURIDICA",
+                                              "COD_PESSOA_FISICA",
+                                              "COD_ENDERECO_PESSOA",
+                                              "COD_LOGOMARCA",
+                                              "COD_ANO",
+                                              "COD_TIPO_LEI",
+                                              "COD_UNIDADE_GESTORA",
+                                              "COD_SETOR",
+                                              "COD_TIPO_PUBLICACAO",
+                                              "COD_VIGENCIA",
+                                              "COD_PALAVRA_CHAVE",
+                                              "COD_DOCUMENTO",
+                                              "COD_TAXA",
+                                              "COD_UNIDADE_MONETARIA",
+                                              "COD_TAXA_VALOR",
+                                              "COD_TAXA_VALOR_VIGENCIA",
+                                              "COD_CONVERSAO_MONETARIA",
+                                              "COD_PRAZO",
+                                              "COD_DEPENDENCIA",
+                                              "COD_DOCUMENTO_DEPENDENCIA",
+                                              "COD_LOTE",
+                                              "COD_TIPO_UTILIZACAO",
+                                              "COD_TIPO_MENSAGEM",
+                                              "COD_MODELO_DOCUMENTO",
+                                              "COD_GUIA",
+                                              "COD_GUIA_DETALHE",
+                                              "PRO_MODELO",
+                                              "PRO_PALAVRA_MODELO",
+                                              "PRO_PALAVRA_OBRIGATORIA",
+                                              "PRO_DOCUMENTO_MODELO",
+                                              "PRO_CAMINHO_DOCUMENTO",
+                                              "PRO_DOCUMENTO_TAXA",
+                                              "PRO_DOCUMENTO_PRAZO",
+                                              "PRO_PRAZO_VIGENCIA",
+                                              "PRO_SITUACAO",
+                                              "PRO_ASSUNTO",
+                                              "PRO_PROTOCOLO",
+                                              "PRO_PROTOCOLO_TAXA",
+                                              "PRO_PROTOCOLO_DOCUMENTO",
+                                              "PRO_IMOVEL",
+                                              "PRO_INFO_IMOVEL",
+                                              "PRO_ESTABELECIMENTO",
+                                              "PRO_PROT_DOC_DEPENDENCIA",
+                                              "PRO_EMPENHO",
+                                              "PRO_PARAMETRO",
+                                              "PRO_HISTORICO",
+                                              "PRO_OBSERVACAO_HISTORICO",
+                                              "PAD_CONTRIBUINTE",
+                                              "PAD_TIPO",
+                                              "PAD_LOGRADOURO",
+                                              "PAD_BAIRRO",
+                                              "PAD_BANCO",
+                                              "PAD_AGENCIA",
+                                              "PAD_ELEMENTO_TIPO",
+                                              "LEG_LEI",
+                                              "LEG_PUBLICACAO_LEI",
+                                              "CTB_CONTA",
+                                              "CTB_RECEITA",
+                                              "CTB_ANUENIO",
+                                              "LOG_SISTEMA",
+                                              "LOG_DML_SISTEMA",
+                                              "ALC_ITEM_FRACAO"};
+    const std::vector<std::string> visoes = {"VW_COD_STATUS",           "VW_COD_ANO",
+                                             "VW_COD_TIPO_MENSAGEM",    "VW_COD_UNIDADE_MONETARIA",
+                                             "VW_COD_PESSOA_JURIDICA",  "VW_SYS_USUARIO_SISTEMA",
+                                             "VW_COD_BOOLEANO_SIM_NAO", "VW_ALC_ALMOXARIFADO",
+                                             "VW_ALC_UNIDADE",          "VW_ALC_FORNECEDOR"};
+    const std::vector<std::string> geradores = {"SEQ_COD_STATUS",
+                                                "SEQ_COD_TIPO_MENSAGEM",
+                                                "GEN_PRO_MODELO",
+                                                "GEN_PRO_PALAVRA_MODELO",
+                                                "GEN_PRO_CAMINHO_DOCUMENTO",
+                                                "GEN_PAD_CONTRIBUINTE",
+                                                "GEN_PRO_SITUACAO",
+                                                "GEN_PRO_PROTOCOLO_TAXA",
+                                                "GEN_PRO_PROTOCOLO",
+                                                "GEN_PRO_PRAZO_VIGENCIA",
+                                                "GEN_PRO_PALAVRA_OBRIGATORIA",
+                                                "GEN_PRO_IMOVEL",
+                                                "GEN_PRO_ESTABELECIMENTO",
+                                                "GEN_PRO_DOCUMENTO_TAXA",
+                                                "GEN_PRO_DOCUMENTO_PRAZO",
+                                                "GEN_PRO_DOCUMENTO_MODELO",
+                                                "GEN_PRO_ASSUNTO",
+                                                "GEN_COD_GUIA_DET"};
 
     for (const auto& t : tabelas)
         EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? "
@@ -129,7 +209,8 @@ TEST(CriarBanco, ColunasTemOsTiposQueOProgramaLe)
             "  WHEN 37 THEN 'VARCHAR(' || F.RDB$CHARACTER_LENGTH || ')' "
             "  WHEN 14 THEN 'CHAR(' || F.RDB$CHARACTER_LENGTH || ')' "
             "  WHEN 8 THEN IIF(F.RDB$FIELD_SUB_TYPE > 0, "
-            "                  'NUMERIC(' || F.RDB$FIELD_PRECISION || ',' || (0 - F.RDB$FIELD_SCALE) || ')', 'INTEGER') "
+            "                  'NUMERIC(' || F.RDB$FIELD_PRECISION || ',' || (0 - F.RDB$FIELD_SCALE) || ')', "
+            "'INTEGER') "
             "  WHEN 16 THEN IIF(F.RDB$FIELD_SUB_TYPE > 0, "
             "                  'NUMERIC(' || F.RDB$FIELD_PRECISION || ',' || (0 - F.RDB$FIELD_SCALE) || ')', 'BIGINT') "
             "  WHEN 12 THEN 'DATE' WHEN 13 THEN 'TIME' WHEN 35 THEN 'TIMESTAMP' "
@@ -152,14 +233,14 @@ TEST(CriarBanco, DemoApontaAPrimeiraEntidadeParaOArquivoCriado)
 
     BaseFirebird banco(arquivo);
     // The entity list of the login window: root, relative path and file name joined with nothing between.
-    const auto entidades = banco.Executar(
-        "SELECT DISTINCT B.ID_SYS_BANCO, P.NOME_PESSOA, R.CAMINHO_ROOT || C.CAMINHO_RELATIVO || "
-        "B.NOME_ARQUIVO_BANCO_DADOS, PJ.CNPJ "
-        "FROM COD_PESSOA P "
-        "JOIN COD_PESSOA_JURIDICA PJ ON PJ.ID_COD_PESSOA = P.ID_COD_PESSOA "
-        "JOIN SYS_BANCO B ON B.ID_COD_PESSOA_JURIDICA = PJ.ID_COD_PESSOA_JURIDICA "
-        "JOIN SYS_CAMINHO_BANCO C ON C.ID_SYS_CAMINHO_BANCO = B.ID_SYS_CAMINHO_BANCO "
-        "JOIN SYS_CAMINHO_ROOT R ON R.ID_SYS_CAMINHO_ROOT = C.ID_SYS_CAMINHO_ROOT");
+    const auto entidades =
+        banco.Executar("SELECT DISTINCT B.ID_SYS_BANCO, P.NOME_PESSOA, R.CAMINHO_ROOT || C.CAMINHO_RELATIVO || "
+                       "B.NOME_ARQUIVO_BANCO_DADOS, PJ.CNPJ "
+                       "FROM COD_PESSOA P "
+                       "JOIN COD_PESSOA_JURIDICA PJ ON PJ.ID_COD_PESSOA = P.ID_COD_PESSOA "
+                       "JOIN SYS_BANCO B ON B.ID_COD_PESSOA_JURIDICA = PJ.ID_COD_PESSOA_JURIDICA "
+                       "JOIN SYS_CAMINHO_BANCO C ON C.ID_SYS_CAMINHO_BANCO = B.ID_SYS_CAMINHO_BANCO "
+                       "JOIN SYS_CAMINHO_ROOT R ON R.ID_SYS_CAMINHO_ROOT = C.ID_SYS_CAMINHO_ROOT");
     ASSERT_EQ(entidades.size(), 2u);
     EXPECT_EQ(entidades[0], (Linha{"1", "Prefeitura Municipal de Vespera", arquivo, "12345678000195"}));
     EXPECT_EQ(entidades[1], (Linha{"2", "Câmara Municipal de Vespera", "127.0.0.1:/srv/firebird/camara/CAMARA.FDB",
@@ -181,4 +262,4 @@ TEST(CriarBanco, RecusaArquivoQueJaExisteSemTocarNele)
     EXPECT_NE(semArquivo.erros.find("uso:"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

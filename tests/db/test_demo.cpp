@@ -34,7 +34,7 @@ std::vector<std::string> Coluna(const std::vector<Linha>& linhas, size_t i = 0)
 }
 
 class Demo : public ::testing::Test {
-protected:
+  protected:
     CopiaDemo copia;
     BaseFirebird banco{copia.Caminho()};
 };
@@ -42,9 +42,9 @@ protected:
 TEST_F(Demo, UsuariosEntramComASenhaDoNomeESoOsAtivos)
 {
     struct Caso {
-        const char* digitado;  // as typed: the login trims and lower-cases it
+        const char* digitado; // as typed: the login trims and lower-cases it
         const char* status;
-        const char* expira;    // relative to today
+        const char* expira; // relative to today
     };
     const Caso casos[] = {
         {"admin", "A", "nunca"},
@@ -53,21 +53,20 @@ TEST_F(Demo, UsuariosEntramComASenhaDoNomeESoOsAtivos)
         {"pedro", "I", "nunca"},
     };
     for (const auto& c : casos) {
-        const auto linhas = banco.Executar(
-            "SELECT S.SIGLA_STATUS, TRIM(CASE WHEN E.DATA_EXPIRACAO IS NULL THEN 'nunca' "
-            "  WHEN E.DATA_EXPIRACAO >= CURRENT_DATE THEN 'depois' ELSE 'antes' END) "
-            "FROM SYS_USUARIO_SISTEMA U "
-            "JOIN COD_STATUS S ON S.ID_COD_STATUS = U.ID_COD_STATUS "
-            "LEFT JOIN SYS_EXPIRACAO_SENHA E ON E.ID_SYS_USUARIO_SISTEMA = U.ID_SYS_USUARIO_SISTEMA "
-            "WHERE LOWER(U.NOME_USUARIO) = ? AND U.SENHA_ACESSO = ?",
-            {c.digitado, Md5Hex(c.digitado)});
+        const auto linhas =
+            banco.Executar("SELECT S.SIGLA_STATUS, TRIM(CASE WHEN E.DATA_EXPIRACAO IS NULL THEN 'nunca' "
+                           "  WHEN E.DATA_EXPIRACAO >= CURRENT_DATE THEN 'depois' ELSE 'antes' END) "
+                           "FROM SYS_USUARIO_SISTEMA U "
+                           "JOIN COD_STATUS S ON S.ID_COD_STATUS = U.ID_COD_STATUS "
+                           "LEFT JOIN SYS_EXPIRACAO_SENHA E ON E.ID_SYS_USUARIO_SISTEMA = U.ID_SYS_USUARIO_SISTEMA "
+                           "WHERE LOWER(U.NOME_USUARIO) = ? AND U.SENHA_ACESSO = ?",
+                           {c.digitado, Md5Hex(c.digitado)});
         ASSERT_EQ(linhas.size(), 1u) << c.digitado;
         EXPECT_EQ(linhas[0], (Linha{c.status, c.expira})) << c.digitado;
     }
     // The lookups that Parts of the program make by fixed id: "A" is 1, "DEL" is 1.
     EXPECT_EQ(banco.Valor("SELECT ID_COD_STATUS FROM COD_STATUS WHERE SIGLA_STATUS = 'A'"), "1");
-    EXPECT_EQ(banco.Valor("SELECT ID_SYS_PLATAFORMA FROM SYS_PLATAFORMA WHERE IDENTIFICACAO_PLATAFORMA = 'DEL'"),
-              "1");
+    EXPECT_EQ(banco.Valor("SELECT ID_SYS_PLATAFORMA FROM SYS_PLATAFORMA WHERE IDENTIFICACAO_PLATAFORMA = 'DEL'"), "1");
 }
 
 TEST_F(Demo, CadaUsuarioVeSeusModulosNaOrdemDoNome)
@@ -174,16 +173,16 @@ TEST_F(Demo, RegistroDeAberturaGravaAsDezColunasDeTexto)
         "INSERT INTO SYS_LOG_ABERTURA (ENDERECO_IP, MAC_ADRESS, NOME_HOST, NOME_COMPUTADOR, USUARIO_LOGADO, "
         "SERIAL_HD, EXECUTAVEL, MENSAGEM_LOG, FORA_ATIVADOR, DATA_HORA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     const std::string executavel = "\"/opt/prefeitura/" + std::string(200, 'x') + "/Executaveis/Protocolo.exe\"";
-    banco.Executar(inserir, {"192168001010", "00-1A-2B-3C-4D-5E", "estacao01.prefeitura.local", "ESTACAO01",
-                             "operador | Admin ", "1234ABCD", executavel, "ATIVADO COM SUCESSO", "N",
-                             "2026-12-16  07:08:09"});
+    banco.Executar(inserir,
+                   {"192168001010", "00-1A-2B-3C-4D-5E", "estacao01.prefeitura.local", "ESTACAO01", "operador | Admin ",
+                    "1234ABCD", executavel, "ATIVADO COM SUCESSO", "N", "2026-12-16  07:08:09"});
     banco.Executar(inserir, {"10000000005", "", "", "", " | admin", "", "\"x\"", "ATIVADO COM SUCESSO", "N",
                              "2026-12-17  00:00:01"});
-    EXPECT_EQ(banco.Executar("SELECT ID_SYS_LOG_ABERTURA, ENDERECO_IP, USUARIO_LOGADO, EXECUTAVEL, CAST(DATA_HORA AS VARCHAR(30)) "
-                             "FROM SYS_LOG_ABERTURA ORDER BY 1"),
-              (std::vector<Linha>{
-                  {"1", "192168001010", "operador | Admin ", executavel, "2026-12-16 07:08:09.0000"},
-                  {"2", "10000000005", " | admin", "\"x\"", "2026-12-17 00:00:01.0000"}}));
+    EXPECT_EQ(banco.Executar(
+                  "SELECT ID_SYS_LOG_ABERTURA, ENDERECO_IP, USUARIO_LOGADO, EXECUTAVEL, CAST(DATA_HORA AS VARCHAR(30)) "
+                  "FROM SYS_LOG_ABERTURA ORDER BY 1"),
+              (std::vector<Linha>{{"1", "192168001010", "operador | Admin ", executavel, "2026-12-16 07:08:09.0000"},
+                                  {"2", "10000000005", " | admin", "\"x\"", "2026-12-17 00:00:01.0000"}}));
 }
 
 TEST_F(Demo, ChaveRepetidaEReferenciaInexistenteSaoRecusadas)
@@ -191,7 +190,7 @@ TEST_F(Demo, ChaveRepetidaEReferenciaInexistenteSaoRecusadas)
     struct Caso {
         const char* sql;
         long sqlcode;
-        const char* restricao;  // the constraint the message names
+        const char* restricao; // the constraint the message names
     };
     const Caso casos[] = {
         // Two workstations numbering a registry with MAX + 1 at the same moment.
@@ -211,7 +210,8 @@ TEST_F(Demo, ChaveRepetidaEReferenciaInexistenteSaoRecusadas)
         try {
             banco.Executar(c.sql);
             ADD_FAILURE() << "aceito: " << c.sql;
-        } catch (const ErroBanco& e) {
+        }
+        catch (const ErroBanco& e) {
             EXPECT_EQ(e.sqlcode, c.sqlcode) << c.sql << "\n" << e.what();
             EXPECT_NE(std::string(e.what()).find(c.restricao), std::string::npos) << e.what();
         }
@@ -229,4 +229,4 @@ TEST_F(Demo, ChaveRepetidaEReferenciaInexistenteSaoRecusadas)
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM PRO_IMOVEL"), "0");
 }
 
-}  // namespace
+} // namespace

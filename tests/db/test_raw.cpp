@@ -17,22 +17,22 @@ std::map<int, char> TabelaAnsi()
         const char* alvo;
     };
     const Faixa faixas[] = {
-        {129, 129, "O"},   {130, 130, "#44"}, {131, 131, "f"},   {132, 132, "#34"}, {133, 133, "#45"},
-        {134, 134, "#43"}, {135, 135, "#35"}, {136, 136, "#94"}, {137, 137, "#42"}, {138, 138, "S"},
-        {139, 139, "#60"}, {140, 140, "E"},   {141, 144, "#42"}, {145, 145, "#96"}, {146, 148, "#34"},
-        {149, 149, "#46"}, {150, 151, "#45"}, {152, 152, "#126"}, {153, 153, "#42"}, {154, 154, "S"},
-        {155, 155, "#62"}, {156, 156, "e"},   {157, 158, "#42"}, {159, 159, "y"},   {160, 160, "#32"},
-        {161, 161, "i"},   {162, 162, "c"},   {163, 163, "e"},   {164, 164, "#42"}, {165, 165, "Y"},
-        {166, 166, "#124"}, {167, 167, "S"},  {168, 168, "#58"}, {169, 169, "C"},   {170, 170, "a"},
-        {171, 171, "#60"}, {172, 172, "#43"}, {173, 173, "#45"}, {174, 174, "r"},   {175, 175, "#45"},
-        {176, 176, "o"},   {177, 177, "#43"}, {178, 178, "2"},   {179, 179, "3"},   {180, 180, "#96"},
-        {181, 181, "u"},   {182, 182, "p"},   {183, 184, "#46"}, {185, 185, "1"},   {186, 186, "o"},
-        {187, 187, "#62"}, {188, 190, "#47"}, {191, 191, "#63"}, {192, 197, "A"},   {198, 198, "E"},
-        {199, 199, "C"},   {200, 203, "E"},   {204, 207, "I"},   {208, 208, "D"},   {209, 209, "N"},
-        {210, 214, "O"},   {215, 215, "x"},   {216, 216, "O"},   {217, 220, "U"},   {221, 221, "y"},
-        {222, 222, "p"},   {223, 223, "B"},   {224, 229, "a"},   {230, 230, "e"},   {231, 231, "c"},
-        {232, 235, "e"},   {236, 239, "i"},   {240, 240, "o"},   {241, 241, "n"},   {242, 246, "o"},
-        {247, 247, "#43"}, {248, 248, "0"},   {249, 252, "u"},   {253, 253, "y"},   {254, 254, "b"},
+        {129, 129, "O"},    {130, 130, "#44"}, {131, 131, "f"},    {132, 132, "#34"}, {133, 133, "#45"},
+        {134, 134, "#43"},  {135, 135, "#35"}, {136, 136, "#94"},  {137, 137, "#42"}, {138, 138, "S"},
+        {139, 139, "#60"},  {140, 140, "E"},   {141, 144, "#42"},  {145, 145, "#96"}, {146, 148, "#34"},
+        {149, 149, "#46"},  {150, 151, "#45"}, {152, 152, "#126"}, {153, 153, "#42"}, {154, 154, "S"},
+        {155, 155, "#62"},  {156, 156, "e"},   {157, 158, "#42"},  {159, 159, "y"},   {160, 160, "#32"},
+        {161, 161, "i"},    {162, 162, "c"},   {163, 163, "e"},    {164, 164, "#42"}, {165, 165, "Y"},
+        {166, 166, "#124"}, {167, 167, "S"},   {168, 168, "#58"},  {169, 169, "C"},   {170, 170, "a"},
+        {171, 171, "#60"},  {172, 172, "#43"}, {173, 173, "#45"},  {174, 174, "r"},   {175, 175, "#45"},
+        {176, 176, "o"},    {177, 177, "#43"}, {178, 178, "2"},    {179, 179, "3"},   {180, 180, "#96"},
+        {181, 181, "u"},    {182, 182, "p"},   {183, 184, "#46"},  {185, 185, "1"},   {186, 186, "o"},
+        {187, 187, "#62"},  {188, 190, "#47"}, {191, 191, "#63"},  {192, 197, "A"},   {198, 198, "E"},
+        {199, 199, "C"},    {200, 203, "E"},   {204, 207, "I"},    {208, 208, "D"},   {209, 209, "N"},
+        {210, 214, "O"},    {215, 215, "x"},   {216, 216, "O"},    {217, 220, "U"},   {221, 221, "y"},
+        {222, 222, "p"},    {223, 223, "B"},   {224, 229, "a"},    {230, 230, "e"},   {231, 231, "c"},
+        {232, 235, "e"},    {236, 239, "i"},   {240, 240, "o"},    {241, 241, "n"},   {242, 246, "o"},
+        {247, 247, "#43"},  {248, 248, "0"},   {249, 252, "u"},    {253, 253, "y"},   {254, 254, "b"},
         {255, 255, "y"},
     };
     std::map<int, char> tabela;
@@ -48,7 +48,7 @@ char Maiuscula(char c)
 }
 
 class FuncoesDoBanco : public ::testing::Test {
-protected:
+  protected:
     CopiaDemo copia;
     BaseFirebird banco{copia.Caminho()};
 };
@@ -80,21 +80,22 @@ TEST_F(FuncoesDoBanco, RawEmTextosInteirosEComoTesteDeRepeticao)
     };
     const Caso casos[] = {
         {"São João", "SAO JOAO"},
-        {"  ação  ", "  ACAO  "},  // blanks are kept: trimming is the caller's
+        {"  ação  ", "  ACAO  "}, // blanks are kept: trimming is the caller's
         {"Ñandú Çedilha ÿ", "NANDU CEDILHA Y"},
         {"œuvre «x» ½", "EUVRE <X> /"},
-        {"€ 10,00", "€ 10,00"},  // 128 stays
+        {"€ 10,00", "€ 10,00"}, // 128 stays
         {"", ""},
         {std::nullopt, std::nullopt},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(banco.Valor("SELECT RAW(CAST(? AS VARCHAR(100) CHARACTER SET WIN1252)) FROM RDB$DATABASE",
-                              {c.entrada}),
-                  c.esperado)
+        EXPECT_EQ(
+            banco.Valor("SELECT RAW(CAST(? AS VARCHAR(100) CHARACTER SET WIN1252)) FROM RDB$DATABASE", {c.entrada}),
+            c.esperado)
             << c.entrada.value_or("<null>");
 
     // How the registries look for a name that repeats regardless of accents and case.
-    banco.Executar("INSERT INTO COD_PALAVRA_CHAVE (ID_COD_PALAVRA_CHAVE, PALAVRA_CHAVE) VALUES (1, 'Certidão Negativa')");
+    banco.Executar(
+        "INSERT INTO COD_PALAVRA_CHAVE (ID_COD_PALAVRA_CHAVE, PALAVRA_CHAVE) VALUES (1, 'Certidão Negativa')");
     banco.Executar("INSERT INTO COD_PALAVRA_CHAVE (ID_COD_PALAVRA_CHAVE, PALAVRA_CHAVE) VALUES (2, 'Alvará')");
     EXPECT_EQ(banco.Valor("SELECT LIST(ID_COD_PALAVRA_CHAVE) FROM COD_PALAVRA_CHAVE WHERE RAW(PALAVRA_CHAVE) = ?",
                           {"CERTIDAO NEGATIVA"}),
@@ -111,7 +112,10 @@ TEST_F(FuncoesDoBanco, IstrzeroCompletaComZerosSemCortar)
         Texto esperado;
     };
     const Caso casos[] = {
-        {"42", "5", "00042"}, {"0", "3", "000"}, {"12345", "5", "12345"}, {"1234567", "5", "1234567"},
+        {"42", "5", "00042"},
+        {"0", "3", "000"},
+        {"12345", "5", "12345"},
+        {"1234567", "5", "1234567"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(banco.Valor("SELECT ISTRZERO(?, ?) FROM RDB$DATABASE", {c.valor, c.tamanho}), c.esperado)
@@ -119,4 +123,4 @@ TEST_F(FuncoesDoBanco, IstrzeroCompletaComZerosSemCortar)
     EXPECT_EQ(banco.Valor("SELECT ISTRZERO(NULL, 5) FROM RDB$DATABASE"), std::nullopt);
 }
 
-}  // namespace
+} // namespace

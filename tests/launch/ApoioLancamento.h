@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/PastaPrograma.h"
 #include "comum/PastaTemporaria.h"
 #include "comum/Processo.h"
+#include "platform/PastaPrograma.h"
 
 inline std::string LerArquivo(const std::string& caminho)
 {

@@ -45,10 +45,7 @@ std::vector<std::string> Restos(const std::string& pasta)
 
 class BuscaEmProcessos : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        fs::create_directories(pasta.Raiz() + "Executaveis");
-    }
+    void SetUp() override { fs::create_directories(pasta.Raiz() + "Executaveis"); }
 
     // A database copy for one process, pointed at the server, registering `nome` with the digest of `conteudo`.
     std::unique_ptr<BancoDemoLancamento> Banco(const std::string& nome, const std::string& conteudo)

@@ -26,8 +26,8 @@ TEST(RegistrarDigestos, GravaODigestoDosArquivosDaPastaDoFtpNasLinhasDoMesmoNome
                  "UPDATE SYS_MODULO_ARQUIVO SET NOME_ARQUIVO_APLICACAO = '..\\Tributos.exe' "
                  "WHERE ID_SYS_MODULO_ARQUIVO = 2;\nCOMMIT;\n");
 
-    const ResultadoProcesso r = ExecutarProcesso({std::string(ATIVADOR_BINARIOS) + "/tools/registrar-digestos",
-                                               programa, ftp});
+    const ResultadoProcesso r =
+        ExecutarProcesso({std::string(ATIVADOR_BINARIOS) + "/tools/registrar-digestos", programa, ftp});
     ASSERT_EQ(r.codigo, 0) << r.saida;
     EXPECT_NE(r.saida.find("1\tProtocolo.exe\t" + DigestoSHA256Arquivo(ftp + "Protocolo.exe") + "\n"),
               std::string::npos)
@@ -38,13 +38,13 @@ TEST(RegistrarDigestos, GravaODigestoDosArquivosDaPastaDoFtpNasLinhasDoMesmoNome
     TSQLConnection con;
     con.Params["DATABASE"] = banco.Caminho();
     con.Params["USER_NAME"] = "SYSDBA";
-    const TResultadoSQL linhas = con.Abrir(
-        "SELECT ID_SYS_MODULO_ARQUIVO, HASH_SHA256 FROM SYS_MODULO_ARQUIVO WHERE ID_SYS_MODULO_ARQUIVO IN (1, 2, 3, 20) "
-        "ORDER BY 1",
-        {});
+    const TResultadoSQL linhas = con.Abrir("SELECT ID_SYS_MODULO_ARQUIVO, HASH_SHA256 FROM SYS_MODULO_ARQUIVO WHERE "
+                                           "ID_SYS_MODULO_ARQUIVO IN (1, 2, 3, 20) "
+                                           "ORDER BY 1",
+                                           {});
     ASSERT_EQ(linhas.linhas.size(), 4u);
     EXPECT_EQ(linhas.linhas[0][1].AsString(), DigestoSHA256Arquivo(ftp + "Protocolo.exe"));
-    EXPECT_TRUE(linhas.linhas[1][1].IsNull()); // a name that leaves the folder is never digested
+    EXPECT_TRUE(linhas.linhas[1][1].IsNull());           // a name that leaves the folder is never digested
     EXPECT_EQ(linhas.linhas[2][1].AsString(), "antigo"); // a file the folder lacks keeps what it had
     EXPECT_EQ(linhas.linhas[3][1].AsString(), DigestoSHA256Arquivo(ftp + "Comum.dll"));
 }

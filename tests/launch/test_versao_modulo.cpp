@@ -6,11 +6,11 @@
 #include "ApoioBanco.h"
 #include "ApoioLancamento.h"
 #include "comum/MensagemDe.h"
+#include "configuracao/Lib_Variaveis.h"
 #include "datamodules/uDmSelGeral.h"
 #include "platform/Cursor.h"
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
 

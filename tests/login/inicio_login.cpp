@@ -29,8 +29,8 @@
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "login/ufrmAtvPrincipal.h"
-#include "platform/qt/AplicacaoQt.h"
 #include "platform/PastaPrograma.h"
+#include "platform/qt/AplicacaoQt.h"
 #include "security/uDmSeguranca.h"
 #include "startup/Ativador.h"
 #include "support/BancoTeste.h"
@@ -44,14 +44,13 @@ void Gravar(const std::filesystem::path& arquivo, const std::string& conteudo)
 }
 
 // A program folder whose connection file names the database; no component update, no log.
-void PrepararPasta(const std::filesystem::path& pasta, const std::string& banco,
-                   const std::string& senha = "masterkey")
+void PrepararPasta(const std::filesystem::path& pasta, const std::string& banco, const std::string& senha = "masterkey")
 {
     std::filesystem::create_directories(pasta);
     Gravar(pasta / "Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\nCAMINHO=" + (pasta / "conexao.ini").string() +
                                             "\n[NIVEL_DEPURACAO]\nVALOR=0\n");
-    Gravar(pasta / "conexao.ini", "[CONEXAO]\nDATABASE=" + banco +
-                                      "\nUSERNAME=SYSDBA\nPASSWORD=" + senha + "\n[ATUALIZANDO]\nVALOR=N\n"
+    Gravar(pasta / "conexao.ini", "[CONEXAO]\nDATABASE=" + banco + "\nUSERNAME=SYSDBA\nPASSWORD=" + senha +
+                                      "\n[ATUALIZANDO]\nVALOR=N\n"
                                       "[ATIVADOR_TRIVONEX]\nVALOR=TRIVONEX\n");
 }
 
@@ -81,7 +80,7 @@ std::string ConferirCaptura(const QImage& imagem)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -4,31 +4,31 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDeadlineTimer>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
+#include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/Aplicacao.h"
-#include "platform/qt/AplicacaoQt.h"
-#include "platform/qt/Cp1252.h"
 #include "platform/Cursor.h"
 #include "platform/JanelaUnica.h"
 #include "platform/MensagensGravadas.h"
 #include "platform/Processos.h"
+#include "platform/qt/AplicacaoQt.h"
+#include "platform/qt/Cp1252.h"
 #include "security/uDmSeguranca.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "support/BancoTeste.h"
 #include "support/ModulosDados.h"
 #include "workstation/Lib_Criptografia.h"
@@ -42,7 +42,7 @@ const std::string INFORME_SENHA = "Informe a senha de acesso.";
 const std::string SENHA_INVALIDA = "\"Senha inválida\".";
 
 class JanelaLogin : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         banco = std::make_unique<BancoTeste>(true);
@@ -92,8 +92,7 @@ protected:
     static void Enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
     static QWidget* Foco() { return QApplication::focusWidget(); }
     // Lets the events run until the condition holds (false after 5 s).
-    template <class Condicao>
-    static bool Esperar(Condicao condicao)
+    template <class Condicao> static bool Esperar(Condicao condicao)
     {
         QDeadlineTimer prazo(5000);
         while (!condicao()) {
@@ -151,20 +150,30 @@ TEST_F(JanelaLogin, StartsFramelessAtItsSizeWithEveryControlInPlace)
 
     struct Controle {
         QWidget* w;
-        QRect lugar;   // width and height 0: sized to its content
+        QRect lugar; // width and height 0: sized to its content
         bool visivel;
     };
     const Controle controles[] = {
-        {janela->Image3, {3, 1, 366, 481}, true},       {janela->Panel1, {7, 6, 349, 446}, true},
-        {janela->Image1, {39, 16, 274, 126}, true},     {janela->labEntidade2, {11, 158, 335, 46}, true},
-        {janela->Label2, {77, 216, 0, 0}, true},        {janela->edtOperador, {43, 235, 259, 22}, true},
-        {janela->Label3, {110, 268, 0, 0}, true},       {janela->edtSenha, {43, 287, 259, 22}, true},
-        {janela->Label1, {140, 320, 0, 0}, true},       {janela->DBLookup_Dominio, {43, 337, 259, 22}, true},
-        {janela->Image4, {44, 383, 126, 31}, true},     {janela->Image5, {175, 383, 126, 31}, true},
-        {janela->Image2, {337, 0, 17, 22}, true},       {janela->Label_Versao, {334, 434, 0, 0}, true},
-        {janela->Label4, {12, 424, 0, 0}, false},       {janela->ComboBox_Entidade, {72, 420, 233, 22}, false},
-        {janela->SP_Atualizar, {}, false},              {janela->Memo_Cod_Usuario, {}, false},
-        {janela->btOk, {}, false},                      {janela->btCancelar, {}, false},
+        {janela->Image3, {3, 1, 366, 481}, true},
+        {janela->Panel1, {7, 6, 349, 446}, true},
+        {janela->Image1, {39, 16, 274, 126}, true},
+        {janela->labEntidade2, {11, 158, 335, 46}, true},
+        {janela->Label2, {77, 216, 0, 0}, true},
+        {janela->edtOperador, {43, 235, 259, 22}, true},
+        {janela->Label3, {110, 268, 0, 0}, true},
+        {janela->edtSenha, {43, 287, 259, 22}, true},
+        {janela->Label1, {140, 320, 0, 0}, true},
+        {janela->DBLookup_Dominio, {43, 337, 259, 22}, true},
+        {janela->Image4, {44, 383, 126, 31}, true},
+        {janela->Image5, {175, 383, 126, 31}, true},
+        {janela->Image2, {337, 0, 17, 22}, true},
+        {janela->Label_Versao, {334, 434, 0, 0}, true},
+        {janela->Label4, {12, 424, 0, 0}, false},
+        {janela->ComboBox_Entidade, {72, 420, 233, 22}, false},
+        {janela->SP_Atualizar, {}, false},
+        {janela->Memo_Cod_Usuario, {}, false},
+        {janela->btOk, {}, false},
+        {janela->btCancelar, {}, false},
         {janela->StringGrid, {}, false},
     };
     for (const Controle& c : controles) {
@@ -225,13 +234,13 @@ TEST_F(JanelaLogin, UserNameCheckRefusesWithItsMessageAndKeepsTheFocusOnTheName)
     struct Caso {
         const char* nome;
         std::string mensagem;
-        const char* codigo;   // Memo_Cod_Usuario afterwards
+        const char* codigo; // Memo_Cod_Usuario afterwards
     };
     const Caso casos[] = {
         {"ninguem", NAO_CADASTRADO, ""},
         {"x' OR '1'='1", NAO_CADASTRADO, ""},
         {"   ", INFORME_USUARIO, ""},
-        {"pedro", NAO_HABILITADO, "1"},   // disabled: the id found before stays
+        {"pedro", NAO_HABILITADO, "1"}, // disabled: the id found before stays
     };
     Abrir();
     for (const Caso& caso : casos) {
@@ -240,7 +249,7 @@ TEST_F(JanelaLogin, UserNameCheckRefusesWithItsMessageAndKeepsTheFocusOnTheName)
         Digitar(janela->edtOperador, "admin");
         Enter(janela->edtOperador);
         ASSERT_EQ(DeQString(janela->Memo_Cod_Usuario->text()), "1");
-        janela->edtOperador->setFocus();   // back from the password: nothing is checked
+        janela->edtOperador->setFocus(); // back from the password: nothing is checked
         janela->edtOperador->clear();
         caixas.caixas.clear();
 
@@ -272,20 +281,16 @@ TEST_F(JanelaLogin, DisabledUserIsRefusedEvenWithTheRightPassword)
 
 TEST_F(JanelaLogin, PasswordIsDigestedExactlyAsTypedAndABlankOneCountsAsEmpty)
 {
-    Executar("UPDATE SYS_USUARIO_SISTEMA SET SENHA_ACESSO = " +
-             QuotedStr(DigestoHex(DigestoMD5(" segredo "))) + " WHERE NOME_USUARIO = 'maria'");
+    Executar("UPDATE SYS_USUARIO_SISTEMA SET SENHA_ACESSO = " + QuotedStr(DigestoHex(DigestoMD5(" segredo "))) +
+             " WHERE NOME_USUARIO = 'maria'");
     struct Caso {
         const char* usuario;
         const char* senha;
-        std::string mensagem;   // empty: accepted
+        std::string mensagem; // empty: accepted
     };
     const Caso casos[] = {
-        {"maria", " segredo ", ""},
-        {"maria", "segredo", SENHA_INVALIDA},
-        {"maria", " segredo", SENHA_INVALIDA},
-        {"admin", "   ", INFORME_SENHA},
-        {"admin", "Admin", SENHA_INVALIDA},
-        {"admin", "maria", SENHA_INVALIDA},
+        {"maria", " segredo ", ""},      {"maria", "segredo", SENHA_INVALIDA}, {"maria", " segredo", SENHA_INVALIDA},
+        {"admin", "   ", INFORME_SENHA}, {"admin", "Admin", SENHA_INVALIDA},   {"admin", "maria", SENHA_INVALIDA},
     };
     Abrir();
     for (const Caso& caso : casos) {
@@ -324,7 +329,7 @@ TEST_F(JanelaLogin, ARealErrorBoxFromLeavingAFieldReturnsToTheWindowWhichReloads
     leitor.start(20);
     Digitar(janela->edtOperador, "admin");
     Enter(janela->edtOperador);
-    ASSERT_TRUE(conexao->SqlCon.Connected());   // the check reopened it
+    ASSERT_TRUE(conexao->SqlCon.Connected()); // the check reopened it
 
     janela->edtOperador->setFocus();
     janela->edtOperador->clear();
@@ -452,7 +457,8 @@ TEST_F(JanelaLogin, EntityCodeIsPaddedToFourDigitsAndNeverCut)
                  n + ", '" + n + "')");
         Executar("DELETE FROM SYS_BANCO");
         Executar("INSERT INTO SYS_BANCO (ID_SYS_BANCO, ID_COD_PESSOA_JURIDICA, ID_SYS_CAMINHO_BANCO, "
-                 "NOME_ARQUIVO_BANCO_DADOS) VALUES (1, " + n + ", 2, 'E.FDB')");
+                 "NOME_ARQUIVO_BANCO_DADOS) VALUES (1, " +
+                 n + ", 2, 'E.FDB')");
         janela->CarregarEntidades();
         EXPECT_EQ(janela->CodigoEntidade(), codigo);
         EXPECT_EQ(janela->DadoEntidade("CNPJ"), n);
@@ -521,9 +527,9 @@ TEST_F(JanelaLogin, AFailedReloadIsShownOnceAndNotAgainOnTheReturnFromItsBox)
     VoltarParaJanela();
     ASSERT_EQ(caixas.caixas.size(), 1u);
     EXPECT_NE(caixas.caixas[0].texto.find("nao-existe.fdb"), std::string::npos);
-    VoltarParaJanela();   // the return from that box
+    VoltarParaJanela(); // the return from that box
     EXPECT_EQ(caixas.caixas.size(), 1u);
-    VoltarParaJanela();   // any later return tries again
+    VoltarParaJanela(); // any later return tries again
     EXPECT_EQ(caixas.caixas.size(), 2u);
 }
 
@@ -552,7 +558,7 @@ TEST_F(JanelaLogin, EntitySwitchReconnectsTheMainConnectionToTheEntitysDatabase)
 TEST_F(JanelaLogin, EntitySwitchToAnUnreachableDatabaseReportsItAndKeepsTheConnectionData)
 {
     Abrir();
-    janela->ComboBox_Entidade->setCurrentIndex(1);   // 127.0.0.1:/srv/firebird/camara/CAMARA.FDB
+    janela->ComboBox_Entidade->setCurrentIndex(1); // 127.0.0.1:/srv/firebird/camara/CAMARA.FDB
     try {
         janela->ComboBox_EntidadeExit();
         FAIL() << "sem erro";
@@ -569,7 +575,7 @@ TEST_F(JanelaLogin, EntitySwitchToAnUnreachableDatabaseReportsItAndKeepsTheConne
 TEST_F(JanelaLogin, LogoStartsTheHelpDeskCommandLineWithoutWaiting)
 {
     struct Caso {
-        const char* valor;   // SQL value of CAMINHO_HELP_DESK; nullptr: no settings row
+        const char* valor; // SQL value of CAMINHO_HELP_DESK; nullptr: no settings row
         std::vector<std::string> argumentos;
     };
     const Caso casos[] = {
@@ -639,4 +645,4 @@ TEST_F(JanelaLogin, DraggingThePanelOrTheLogoMovesTheWindow)
     EXPECT_TRUE(processos.comandos.empty());
 }
 
-}  // namespace
+} // namespace

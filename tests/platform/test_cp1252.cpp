@@ -12,7 +12,7 @@ TEST(Cp1252, TabelaCompletaIdaEVolta)
     std::string todos;
     for (int c = 1; c < 256; ++c)
         todos += static_cast<char>(c);
-    EXPECT_EQ(DeQString(ParaQString(todos)), todos);  // the undefined bytes 81 8D 8F 90 9D survive too
+    EXPECT_EQ(DeQString(ParaQString(todos)), todos); // the undefined bytes 81 8D 8F 90 9D survive too
 }
 
 TEST(Cp1252, QuebrasDoSistemaViramUmaLinha)
@@ -20,4 +20,4 @@ TEST(Cp1252, QuebrasDoSistemaViramUmaLinha)
     EXPECT_EQ(ParaQStringExibicao("a\n\rb\r\nc\rd\ne\n\n"), QString("a\nb\nc\nd\ne\n\n"));
 }
 
-}  // namespace
+} // namespace

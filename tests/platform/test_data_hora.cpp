@@ -8,7 +8,7 @@ TEST(DataHora, ContagemDeDiasEFormato)
 {
     EXPECT_EQ(EncodeDate(1899, 12, 30).dias, 0.0);
     EXPECT_EQ(EncodeDate(1900, 1, 1).dias, 2.0);
-    EXPECT_EQ(EncodeDate(2000, 3, 1).dias - EncodeDate(2000, 2, 28).dias, 2.0);  // 2000 is a leap year
+    EXPECT_EQ(EncodeDate(2000, 3, 1).dias - EncodeDate(2000, 2, 28).dias, 2.0); // 2000 is a leap year
     TDateTime t = EncodeDateTime({2026, 12, 16, 7, 5, 9, 0});
     EXPECT_EQ(FormatarDataHora("dd/mm/yyyy hh:nn:ss", t), "16/12/2026 07:05:09");
     EXPECT_EQ(FormatarDataHora("yyyy-mm-dd  hh:nn:ss", t), "2026-12-16  07:05:09");
@@ -27,4 +27,4 @@ TEST(DataHora, RelogioSubstituivel)
     EXPECT_GT(Now().dias, EncodeDate(2020, 1, 1).dias);
 }
 
-}  // namespace
+} // namespace

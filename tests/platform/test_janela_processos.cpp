@@ -21,7 +21,7 @@ TEST(JanelaUnica, OutroProcessoEncontraAClasseEnquantoVive)
             ASSERT_TRUE(outro.EsperarLinha("pronto")) << classe;
             EXPECT_TRUE(ExisteJanelaDaClasse(classe)) << classe;
             EXPECT_FALSE(ExisteJanelaDaClasse(classe + "X")) << "another class is another window";
-            outro.Matar();  // a crash leaves nothing behind
+            outro.Matar(); // a crash leaves nothing behind
         }
         EXPECT_FALSE(ExisteJanelaDaClasse(classe)) << classe;
     }
@@ -82,4 +82,4 @@ TEST(ProcessosSistema, IniciaSemEsperarEInformaProgramaAusente)
     EXPECT_FALSE(sistema.Iniciar(comando));
 }
 
-}  // namespace
+} // namespace

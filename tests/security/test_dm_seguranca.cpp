@@ -3,13 +3,13 @@
 
 #include <memory>
 
+#include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "dataset/CadeiaDataSet.h"
 #include "platform/DataHora.h"
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
 #include "security/uDmSeguranca.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "support/BancoTeste.h"
 #include "support/ModulosDados.h"
 #include "workstation/ServicosEstacao.h"
@@ -18,13 +18,13 @@ namespace {
 
 // A workstation whose name resolves to 10.0.0.5.
 class EstacaoDezZeroZeroCinco : public TServicosEstacaoSistema {
-public:
+  public:
     std::vector<TEnderecoInterface> EnderecosInterfaces() const override { return {{"eth0", {10, 0, 0, 5}, false}}; }
     std::string TabelaRotas() const override { return ""; }
 };
 
 class Seguranca : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         banco = std::make_unique<BancoTeste>(true);
@@ -68,7 +68,7 @@ TEST_F(Seguranca, AuditFillsTakeTheAddressAsOneNumberAndTheServersClock)
 {
     EstacaoDezZeroZeroCinco estacao;
     DefinirServicosEstacao(&estacao);
-    DefinirRelogio([] { return EncodeDate(1999, 1, 1); });   // the workstation's clock is far off
+    DefinirRelogio([] { return EncodeDate(1999, 1, 1); }); // the workstation's clock is far off
 
     Tabela tabela(*conexao, "SELECT * FROM COD_TIPO_MENSAGEM");
     tabela.cds.Edit();
@@ -106,9 +106,9 @@ TEST_F(Seguranca, PasswordExpiryCountsWholeDaysOnTheServersDate)
     DefinirRelogio([adiantado] { return adiantado; });
 
     struct Caso {
-        const char* dataExpiracao;  // SQL expression; nullptr: no row
+        const char* dataExpiracao; // SQL expression; nullptr: no row
         bool valida;
-        const char* aviso;          // nullptr: no box
+        const char* aviso; // nullptr: no box
     };
     const Caso casos[] = {
         {nullptr, true, nullptr},
@@ -123,8 +123,9 @@ TEST_F(Seguranca, PasswordExpiryCountsWholeDaysOnTheServersDate)
         SCOPED_TRACE(caso.dataExpiracao ? caso.dataExpiracao : "sem linha");
         Executar("DELETE FROM SYS_EXPIRACAO_SENHA WHERE ID_SYS_USUARIO_SISTEMA = 1");
         if (caso.dataExpiracao)
-            Executar(std::string("INSERT INTO SYS_EXPIRACAO_SENHA (ID_SYS_USUARIO_SISTEMA, DATA_EXPIRACAO) VALUES (1, ") +
-                     caso.dataExpiracao + ")");
+            Executar(
+                std::string("INSERT INTO SYS_EXPIRACAO_SENHA (ID_SYS_USUARIO_SISTEMA, DATA_EXPIRACAO) VALUES (1, ") +
+                caso.dataExpiracao + ")");
         caixas.caixas.clear();
         EXPECT_EQ(seguranca->VerificarExpiracaoSenha(1), caso.valida);
         if (!caso.aviso) {
@@ -141,7 +142,7 @@ TEST_F(Seguranca, PasswordExpiryCountsWholeDaysOnTheServersDate)
 
 TEST_F(Seguranca, ModuleFileIsTheDesktopOneAndTheLowestFileIdWins)
 {
-    EXPECT_EQ(seguranca->NomeArquivoModulo(1), "Protocolo.exe");   // not its web file
+    EXPECT_EQ(seguranca->NomeArquivoModulo(1), "Protocolo.exe"); // not its web file
     EXPECT_EQ(NomeAplicativo.NomeArquivo, "Protocolo.exe");
     Executar("INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, NOME_ARQUIVO_APLICACAO) "
              "VALUES (50, 2, 'Tributos2.exe')");
@@ -165,9 +166,9 @@ TEST_F(Seguranca, ModuleListOfAUserIsOrderedByEntryName)
                         seguranca->cdsDomMod.FieldByName("NOME_ARQUIVO_APLICACAO").AsString());
         return r;
     };
-    EXPECT_EQ(nomes(1), (std::vector<std::string>{"Atualizador de Versões/ATU/Atualizador.exe",
-                                                  "Legislação/LEG/Legislacao.exe", "Protocolo/PRT/Protocolo.exe",
-                                                  "Tributos/TRB/Tributos.exe"}));
+    EXPECT_EQ(nomes(1),
+              (std::vector<std::string>{"Atualizador de Versões/ATU/Atualizador.exe", "Legislação/LEG/Legislacao.exe",
+                                        "Protocolo/PRT/Protocolo.exe", "Tributos/TRB/Tributos.exe"}));
     EXPECT_EQ(nomes(2), (std::vector<std::string>{"Protocolo/PRT/Protocolo.exe", "Tributos/TRB/Tributos.exe"}));
     EXPECT_TRUE(nomes(99).empty());
 }
@@ -188,12 +189,16 @@ TEST_F(Seguranca, EntityListHasEveryEntityWithItsPathParts)
 TEST_F(Seguranca, AccessRecordTakesItsTenTextParameters)
 {
     const char* valores[][2] = {
-        {"ENDERECO_IP", "10000000005"},      {"MAC_ADRESS", "00-1A-2B-3C-4D-5E"},
-        {"NOME_HOST", "estacao"},            {"NOME_COMPUTADOR", "ESTACAO"},
-        {"USUARIO_LOGADO", "ana |  O'Neil "}, {"SERIAL_HD", "1A2B3C4D"},
+        {"ENDERECO_IP", "10000000005"},
+        {"MAC_ADRESS", "00-1A-2B-3C-4D-5E"},
+        {"NOME_HOST", "estacao"},
+        {"NOME_COMPUTADOR", "ESTACAO"},
+        {"USUARIO_LOGADO", "ana |  O'Neil "},
+        {"SERIAL_HD", "1A2B3C4D"},
         {"EXECUTAVEL", "\"/opt/a b/Executaveis/Protocolo.exe\""},
         {"MENSAGEM_LOG", "ATIVADO COM SUCESSO"},
-        {"FORA_ATIVADOR", "N"},              {"DATA_HORA", "2026-12-16  07:05:09"},
+        {"FORA_ATIVADOR", "N"},
+        {"DATA_HORA", "2026-12-16  07:05:09"},
     };
     seguranca->qryInsSisLogAber.Close();
     for (const auto& [nome, valor] : valores)
@@ -208,7 +213,7 @@ TEST_F(Seguranca, AccessRecordTakesItsTenTextParameters)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(linhas.linhas[0][static_cast<std::size_t>(i)].AsString(), valores[i][1]);
     EXPECT_EQ(FormatarDataHora("yyyy-mm-dd hh:nn:ss", linhas.linhas[0][9].AsDateTime()), "2026-12-16 07:05:09");
-    EXPECT_FALSE(linhas.linhas[0][10].IsNull());   // the key comes from the trigger
+    EXPECT_FALSE(linhas.linhas[0][10].IsNull()); // the key comes from the trigger
 }
 
 TEST_F(Seguranca, DeletionMarkIsPostedOnTheRecord)
@@ -220,4 +225,4 @@ TEST_F(Seguranca, DeletionMarkIsPostedOnTheRecord)
     EXPECT_EQ(tabela.cds.ChangeCount(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "comum/Processo.h"
 #include "platform/JanelaUnica.h"
 #include "support/BancoTeste.h"
-#include "comum/Processo.h"
 
 namespace {
 

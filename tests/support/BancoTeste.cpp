@@ -49,7 +49,8 @@ std::string BancoTeste::Modelo(bool comDemo)
         if (!fs::exists(necessario))
             throw std::runtime_error(necessario.string() + " não existe");
     // The demo seed dates passwords from the day it runs: a new day, a new template.
-    const std::string conteudo = "escrita assíncrona\n" + LerArquivo(criador) + LerArquivo(fontes / "db" / "schema.sql") +
+    const std::string conteudo = "escrita assíncrona\n" + LerArquivo(criador) +
+                                 LerArquivo(fontes / "db" / "schema.sql") +
                                  (comDemo ? LerArquivo(fontes / "db" / "demo.sql") + Hoje() : std::string());
     return ArquivoEmCache(
         comDemo ? "demo" : "modelo", conteudo, [&](const std::string& provisorio, const std::string&) {

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "security/uDmSeguranca.h"
-#include "configuracao/Lib_Variaveis.h"
 
 ModulosDados::ModulosDados(const std::string& banco)
 {

@@ -9,7 +9,7 @@ class TDmSeguranca;
 class TDmSelGeral;
 
 class ModulosDados {
-public:
+  public:
     // Connects to `banco` with the plain pair SYSDBA/masterkey (left in DadosConexao); raises when it cannot.
     explicit ModulosDados(const std::string& banco);
     ~ModulosDados();
@@ -20,7 +20,7 @@ public:
     TDmSeguranca* seguranca = nullptr;
     TDmSelGeral* selGeral = nullptr;
 
-private:
+  private:
     std::unique_ptr<TDmConexao> m_conexao;
     std::unique_ptr<TDmSeguranca> m_seguranca;
     std::unique_ptr<TDmSelGeral> m_selGeral;

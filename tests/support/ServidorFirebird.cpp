@@ -76,9 +76,9 @@ std::string ModeloSeguranca()
 {
     return ArquivoEmCache(
         "seguranca", LerArquivo(SCRIPT_SEGURANCA), [](const std::string& provisorio, const std::string&) {
-            const auto criado = ExecutarProcesso({"isql-fb", "-q", "-b"}, {}, {},
-                                                 "CREATE DATABASE " + QuotedStr(provisorio) +
-                                                     " USER 'SYSDBA';\nCOMMIT;\n");
+            const auto criado =
+                ExecutarProcesso({"isql-fb", "-q", "-b"}, {}, {},
+                                 "CREATE DATABASE " + QuotedStr(provisorio) + " USER 'SYSDBA';\nCOMMIT;\n");
             const auto r = ExecutarProcesso(
                 {"isql-fb", "-q", "-b", "-user", "SYSDBA", "-i", SCRIPT_SEGURANCA.string(), provisorio});
             if (criado.codigo != 0 || r.codigo != 0)
@@ -115,9 +115,9 @@ ServidorFirebird::ServidorFirebird() : m_pasta("ativador-servidor")
     // The SYSDBA password goes into the private security database before the server holds it; the private
     // configuration makes it that database's security database.
     m_senhaSysdba = SenhaAleatoria();
-    const auto r = ExecutarProcesso(
-        {"isql-fb", "-q", "-b", "-user", "SYSDBA", seguranca.string()}, ambiente, {},
-        "CREATE OR ALTER USER SYSDBA PASSWORD " + QuotedStr(m_senhaSysdba) + " USING PLUGIN Srp;\nCOMMIT;\n");
+    const auto r = ExecutarProcesso({"isql-fb", "-q", "-b", "-user", "SYSDBA", seguranca.string()}, ambiente, {},
+                                    "CREATE OR ALTER USER SYSDBA PASSWORD " + QuotedStr(m_senhaSysdba) +
+                                        " USING PLUGIN Srp;\nCOMMIT;\n");
     if (r.codigo != 0)
         throw std::runtime_error("não foi possível definir a senha do SYSDBA:\n" + r.saida + r.erros);
 
@@ -176,6 +176,7 @@ void ServidorFirebird::CriarUsuario(const std::string& usuario, const std::strin
 {
     if (m_bancoAdmin.empty())
         m_bancoAdmin = NovoBanco("administracao");
-    RodarScript(m_bancoAdmin, "CREATE OR ALTER USER " + usuario + " PASSWORD " + QuotedStr(senha) + " USING PLUGIN Srp;",
-                "SYSDBA", m_senhaSysdba);
+    RodarScript(m_bancoAdmin,
+                "CREATE OR ALTER USER " + usuario + " PASSWORD " + QuotedStr(senha) + " USING PLUGIN Srp;", "SYSDBA",
+                m_senhaSysdba);
 }

@@ -74,7 +74,6 @@ void Configurar(TClienteFTP& ftp, const TServidorFTP& servidor)
     ftp.Password = TServidorFTP::kSenha;
 }
 
-
 class ClienteFTPModo : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ClienteFTPModo, UmaSoConexaoELoginServemATodosOsComandos)

@@ -59,7 +59,8 @@ TServidorFTP::TServidorFTP(TOpcoesServidorFTP opcoes)
     fs::create_directories(m_pasta);
 
     std::string script = std::string(ATIVADOR_FONTES) + "/tests/update/servidor_ftp_falho.py";
-    std::vector<std::string> args = {"/usr/bin/python3", script, "--pasta", m_pasta, "--log", m_log, "--usuario", kUsuario};
+    std::vector<std::string> args = {"/usr/bin/python3", script,  "--pasta", m_pasta, "--log", m_log,
+                                     "--usuario",        kUsuario};
     if (opcoes.semSize)
         args.push_back("--sem-size");
     if (opcoes.recusarLogin)

@@ -40,7 +40,7 @@ std::vector<CasoCifra> CasosCifra()
     return casos;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DigestoMD5, SuiteDeTesteDoRFC1321EmMinusculas)
 {
@@ -75,7 +75,8 @@ TEST(DigestoHex, DoisDigitosPorByteNibbleAltoPrimeiro)
     d[0] = 0x0F;
     d[1] = 0xA0;
     d[15] = 0xFF;
-    EXPECT_EQ(DigestoHex(d), "0fa0000000000000000000000000" "00ff");
+    EXPECT_EQ(DigestoHex(d), "0fa0000000000000000000000000"
+                             "00ff");
 }
 
 TEST(Decifrar3DES, ValoresProduzidosPorOutraImplementacao)
@@ -110,5 +111,5 @@ TEST(Decifrar3DES, TextoVazioOuMenorQueUmGrupoDaVazio)
 {
     EXPECT_EQ(Decifrar3DES("", "frase"), "");
     EXPECT_EQ(Decifrar3DES("Zle", "frase"), "");
-    EXPECT_EQ(Decifrar3DES("Zl e", "frase"), "");  // not Base64
+    EXPECT_EQ(Decifrar3DES("Zl e", "frase"), ""); // not Base64
 }

@@ -7,8 +7,7 @@
 
 namespace {
 
-
-}  // namespace
+} // namespace
 
 TEST(Esquerda, CortaNoLimiteOuDevolveOTextoInteiro)
 {
@@ -26,12 +25,9 @@ TEST(PreencherEsquerda, AparaEPreencheContandoOPreenchimentoComoUm)
         int largura;
         std::string esperado;
     } casos[] = {
-        {" 7 ", "0", 4, "0007"},
-        {" 7 ", "ab", 4, "ababab7"},  // three times, whatever the fill's length
-        {"\t12\r\n", "0", 5, "00012"},
-        {" 12345 ", "0", 4, "12345"},  // longer than the width: trimmed, not cut
-        {"4731", "0", 5, "04731"},
-        {"", "0", 3, "000"},
+        {" 7 ", "0", 4, "0007"},       {" 7 ", "ab", 4, "ababab7"},  // three times, whatever the fill's length
+        {"\t12\r\n", "0", 5, "00012"}, {" 12345 ", "0", 4, "12345"}, // longer than the width: trimmed, not cut
+        {"4731", "0", 5, "04731"},     {"", "0", 3, "000"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(PreencherEsquerda(c.texto, c.preenchimento, c.largura), c.esperado) << "[" << c.texto << "]";
@@ -46,7 +42,7 @@ TEST(SubstituirCaractere, TrocaCadaOcorrenciaPeloTextoInteiro)
         {"1,00006", ",", ".", "1.00006"},
         {"a-b--c", "-", "", "abc"},
         {"a.b", ".", "::", "a::b"},
-        {"aab", "aa", "x", "aab"},  // more than one character matches nothing
+        {"aab", "aa", "x", "aab"}, // more than one character matches nothing
         {"abc", "", "x", "abc"},
     };
     for (const Caso& c : casos)
@@ -119,15 +115,13 @@ TEST(ValidarCNPJ, DigitosVerificadores)
         std::string cnpj;
         bool valido;
     } casos[] = {
-        {"11222333000181", true},
-        {"11111111111180", true},
-        {"00000000000000", true},       // no rule against equal digits
-        {"11.222.333/0001-81", false},  // punctuation: not 14 characters
-        {"1122233300018", false},
-        {"112223330001811", false},
-        {"11222333000182", false},      // second check digit wrong
-        {"11222333000191", false},      // first check digit wrong
-        {"1122233300019X", false},      // the first mismatch ends the check before the last character is read
+        {"11222333000181", true},      {"11111111111180", true},
+        {"00000000000000", true},      // no rule against equal digits
+        {"11.222.333/0001-81", false}, // punctuation: not 14 characters
+        {"1122233300018", false},      {"112223330001811", false},
+        {"11222333000182", false}, // second check digit wrong
+        {"11222333000191", false}, // first check digit wrong
+        {"1122233300019X", false}, // the first mismatch ends the check before the last character is read
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ValidarCNPJ(c.cnpj), c.valido) << c.cnpj;

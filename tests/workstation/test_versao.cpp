@@ -1,7 +1,7 @@
 // File versions and sizes: PE fixtures built by the MinGW tool chain (PE32+ and PE32), the version note of our
 // own executables, damaged files, and the size under exclusive use.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& nome) { return std::string(PASTA_PE) + "/" + nome + ".dll"; }
+std::string Fixture(const std::string& nome)
+{
+    return std::string(PASTA_PE) + "/" + nome + ".dll";
+}
 
 std::vector<unsigned char> Conteudo(const std::string& caminho)
 {
@@ -39,7 +42,7 @@ struct SeparadorDecimal {
     ~SeparadorDecimal() { DecimalSeparator = ','; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(LerVersaoArquivo, VersaoDoArquivoDasBibliotecasDeTeste)
 {
@@ -87,15 +90,15 @@ TEST(LerVersaoArquivo, ArquivosSemVersaoFalhamSemTocarAsPartes)
     const std::string caminhos[] = {
         Fixture("sem_versao_64"),
         Fixture("sem_recursos_64"),
-        Fixture("versao_id2_64"),      // the system's functions look for id 1 only
-        Fixture("versao_nomeada_32"),  // nor under a name
+        Fixture("versao_id2_64"),     // the system's functions look for id 1 only
+        Fixture("versao_nomeada_32"), // nor under a name
         pasta.Escrever("leiame.txt", "Este arquivo é texto, não uma biblioteca.\r\n"),
         pasta.Escrever("vazio.dll", ""),
         pasta.Escrever("cortado.dll", std::string(dll.begin(), dll.begin() + static_cast<long>(dll.size() / 2))),
         pasta.Escrever("so_mz.dll", "MZ"),
         "/tmp/ativador-nao-existe/arquivo.dll",
         "/tmp",
-        "/bin/sh",  // a program of this system: ELF without our version note
+        "/bin/sh", // a program of this system: ELF without our version note
     };
     for (const std::string& caminho : caminhos) {
         SCOPED_TRACE(caminho);
@@ -154,7 +157,7 @@ TEST(LerVersaoRecurso, DistingueOsMotivosDaFalha)
     // The resource directory's size shrunk to 8 bytes: its header no longer fits in it.
     std::vector<unsigned char> dll = Conteudo(Fixture("v1_0_0_0_64"));
     const std::uint32_t pe = dll[0x3C] | dll[0x3D] << 8;
-    const std::size_t tamRecursos = pe + 24 + 112 + 2 * 8 + 4;  // PE32+: data directories start at 112
+    const std::size_t tamRecursos = pe + 24 + 112 + 2 * 8 + 4; // PE32+: data directories start at 112
     dll[tamRecursos] = 8;
     dll[tamRecursos + 1] = dll[tamRecursos + 2] = dll[tamRecursos + 3] = 0;
     EXPECT_EQ(LerVersaoRecurso(dll).erro, TErroVersao::Corrompido);
@@ -170,7 +173,7 @@ TEST(LerVersaoArquivo, NossoExecutavelTrazAVersaoDoProjeto)
     EXPECT_EQ(build, ATIVADOR_VERSAO_BUILD);
     const TResultadoVersao r = LerVersaoRecursoArquivo("/proc/self/exe");
     ASSERT_TRUE(r.info);
-    EXPECT_EQ(r.info->FileType, 1u);  // application
+    EXPECT_EQ(r.info->FileType, 1u); // application
 }
 
 TEST(SepararVersao, VersaoAntesDoSegundoPontoBuildDepois)
@@ -183,8 +186,8 @@ TEST(SepararVersao, VersaoAntesDoSegundoPontoBuildDepois)
         {"1.00005.00002.04731", 1.00005, 2.04731},
         {"1.00000.00000.00000", 1.0, 0.0},
         {"12.00000.00000.00007", 12.0, 0.00007},
-        {"7", 7.0, -1.0},    // no build text: build left unchanged
-        {"", -1.0, -1.0},    // nothing changed
+        {"7", 7.0, -1.0}, // no build text: build left unchanged
+        {"", -1.0, -1.0}, // nothing changed
         {".5", 0.5, -1.0},
     };
     for (const Caso& c : casos) {
@@ -256,13 +259,13 @@ TEST(TamanhoArquivo, AusenteOuEmUsoExclusivoLevantaErroDeAbertura)
                   "Não foi possível abrir o arquivo \"" + caminho + "\". O arquivo está em uso por outro processo.");
     }
     ::close(outro);
-    EXPECT_DOUBLE_EQ(TamanhoArquivo(caminho, 0), 8.0);  // and free again once released
+    EXPECT_DOUBLE_EQ(TamanhoArquivo(caminho, 0), 8.0); // and free again once released
 }
 
 // The lock as a file system answers it: a network one cannot lock a file opened for reading (EBADF), has no
 // lock manager (ENOLCK) or no locks at all (EOPNOTSUPP).
 class TravaRespondida : public TServicosEstacaoSistema {
-public:
+  public:
     int resposta = 0;
     int TravarExclusivo(int) const override { return resposta; }
 };
@@ -285,8 +288,8 @@ TEST(TamanhoArquivo, TravaQueOSistemaNaoDaNaoImpedeOTamanho)
         }
         catch (const EInOutError& e) {
             EXPECT_FALSE(c.tamanho) << c.erro << ": " << e.Message();
-            EXPECT_EQ(e.Message(),
-                      "Não foi possível abrir o arquivo \"" + caminho + "\". O arquivo está em uso por outro processo.");
+            EXPECT_EQ(e.Message(), "Não foi possível abrir o arquivo \"" + caminho +
+                                       "\". O arquivo está em uso por outro processo.");
         }
     }
     DefinirServicosEstacao(nullptr);

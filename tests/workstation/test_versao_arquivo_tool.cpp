@@ -16,9 +16,12 @@ ResultadoProcesso Executar(std::vector<std::string> argumentos)
     return ExecutarProcesso(argumentos);
 }
 
-std::string Fixture(const std::string& nome) { return std::string(PASTA_PE) + "/" + nome + ".dll"; }
+std::string Fixture(const std::string& nome)
+{
+    return std::string(PASTA_PE) + "/" + nome + ".dll";
+}
 
-}  // namespace
+} // namespace
 
 TEST(VersaoArquivoTool, UmaLinhaPorArquivoComVersoesETamanho)
 {
@@ -36,8 +39,8 @@ TEST(VersaoArquivoTool, ArquivoSemVersaoDaAMensagemEStatusDeErro)
     const std::string bom = Fixture("v1_0_0_0_64"), ruim = Fixture("sem_versao_64");
     const ResultadoProcesso e = Executar({ruim, bom});
     EXPECT_EQ(e.codigo, 1);
-    EXPECT_EQ(e.saida, bom + "\t1.00000.00000.00000\t1.0.0.0\t" + std::to_string(std::filesystem::file_size(bom)) +
-                           "\n");
+    EXPECT_EQ(e.saida,
+              bom + "\t1.00000.00000.00000\t1.0.0.0\t" + std::to_string(std::filesystem::file_size(bom)) + "\n");
     // The program's message, shown in the terminal's UTF-8.
     EXPECT_EQ(e.erros, "Erro ao Buscar a Vers\xC3\xA3o do Arquivo: \"" + ruim +
                            "\".\r\nProvavelmente o Arquivo, no seu disco, est\xC3\xA1 corrompido! \r\nMensagem: \n");
