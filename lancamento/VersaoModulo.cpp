@@ -24,6 +24,7 @@
 #include "platform/TextoSistema.h"
 #include "update/BuscaArquivo.h"
 #include "update/ClienteFTP.h"
+#include "update/PlanoAtualizacao.h"
 #include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
 
@@ -79,14 +80,10 @@ std::string ProprioExecutavel()
 
 std::string FormatarNumeroVersao(double valor, int digitosInteiros)
 {
-    char buffer[64];
-    auto [fim, erro] = std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed, 5);
-    if (erro != std::errc())
-        return {};
-    std::string texto(buffer, fim);
-    if (texto == "-0.00000")
-        texto = "0.00000";
-    const bool negativo = !texto.empty() && texto.front() == '-';
+    std::string texto = FormatarVersaoBanco(valor, '.');
+    if (texto.empty())
+        return texto;
+    const bool negativo = texto.front() == '-';
     const std::size_t inicio = negativo ? 1 : 0;
     const std::size_t inteiros = texto.find('.') - inicio;
     if (inteiros < static_cast<std::size_t>(digitosInteiros))
