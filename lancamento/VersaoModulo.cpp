@@ -294,15 +294,25 @@ void TVersaoModulo::AbrirSessaoFTP()
         IdFTP.Passive = true;
         IdFTP.Disconnect();
 
-        for (int tentativa = 1; tentativa <= TENTATIVAS_CONEXAO_FTP && !conectado; ++tentativa) {
+        // While an attempt waits, the fetch panel keeps painting and its Cancel gives the attempts up.
+        if (Progresso)
+            IdFTP.AoEsperarConexao = [this](std::int64_t, std::int64_t) { return Progresso->Atualizar(0, -1); };
+        else
+            IdFTP.AoEsperarConexao = nullptr;
+        bool cancelada = false;
+        for (int tentativa = 1; tentativa <= TENTATIVAS_CONEXAO_FTP && !conectado && !cancelada; ++tentativa) {
             try {
                 IdFTP.Connect();
+            }
+            catch (const ETransferenciaCancelada&) {
+                cancelada = true;
             }
             catch (const std::exception&) {
                 // a failed attempt is tried again; the last one is reported below
             }
             conectado = IdFTP.Connected();
         }
+        IdFTP.AoEsperarConexao = nullptr;
     }
     if (!conectado)
         MostrarMensagem(TITULO_SEM_CONEXAO_FTP, MENSAGEM_SEM_CONEXAO_FTP, TipoIcone::Erro);

@@ -224,7 +224,7 @@ struct TSessao {
         recepcao.progresso = progresso;
         recepcao.cancelado = false;
         erro[0] = 0;
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, destino >= 0 ? 0L : 1L);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, destino >= 0 || progresso ? 0L : 1L);
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TRecepcao::AoProgredir);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &recepcao);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &TRecepcao::AoReceberResposta);
@@ -320,9 +320,12 @@ void TClienteFTP::Connect()
                        TaxaMinima};
     // A request without body on the login folder: connection, login and nothing else. A connect-only
     // request would log in too, but its connection would not serve the requests that follow.
-    CURLcode r = F->Executar(F->configuracao, "", true, -1);
+    const bool vigiada = static_cast<bool>(AoEsperarConexao);
+    CURLcode r = F->Executar(F->configuracao, "", true, -1, -1, vigiada ? &AoEsperarConexao : nullptr);
     if (r != CURLE_OK) {
         F->Fechar();
+        if (F->recepcao.cancelado)
+            throw ETransferenciaCancelada("A conexão com o \"FTP\" foi cancelada.");
         F->Falhar(r);
     }
     F->conectado = true;

@@ -60,6 +60,9 @@ class TClienteFTP {
 
     // Fired at the end of every successful Get, once the local file is in place.
     std::function<void()> OnAfterGet;
+    // Called about every second while Connect waits for the server (called with 0, -1); returning false
+    // gives the wait up at once (ETransferenciaCancelada). Empty: Connect waits up to ConnectTimeout.
+    TProgressoTransferencia AoEsperarConexao;
 
     // Opens the control connection and logs in; a connection already open is closed first.
     void Connect();

@@ -9,9 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -287,6 +291,37 @@ TEST(ClienteFTP, ServidorQueSumiuOuNuncaEsteve)
     EXPECT_THAT(mensagem, StartsWith("Falha na comunicação com o \"FTP\": "));
     EXPECT_THAT(mensagem, HasSubstr("127.0.0.1 port " + std::to_string(servidor.Porta())));
     EXPECT_FALSE(ftp.Connected());
+}
+
+// A peer that takes the connection (the system's backlog does) and never greets: the caller's wait hook is
+// called while Connect waits, and its "no" gives the wait up long before the connection limit.
+TEST(ClienteFTP, EsperaPelaConexaoChamaOGanchoEOCancelamentoADesiste)
+{
+    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(escuta, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+    ASSERT_EQ(::listen(escuta, 4), 0);
+    socklen_t tamanho = sizeof endereco;
+    ASSERT_EQ(::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+
+    TClienteFTP ftp;
+    ftp.Host = "127.0.0.1";
+    ftp.Port = ntohs(endereco.sin_port);
+    ftp.ConnectTimeout = 120000;
+    ftp.LimiteInatividade = 120;
+    int chamadas = 0;
+    ftp.AoEsperarConexao = [&](std::int64_t recebidos, std::int64_t total) {
+        EXPECT_EQ(recebidos, 0);
+        EXPECT_EQ(total, -1);
+        return ++chamadas < 3;
+    };
+    EXPECT_EQ(MensagemDe([&] { ftp.Connect(); }), "A conexão com o \"FTP\" foi cancelada.");
+    EXPECT_EQ(chamadas, 3);
+    EXPECT_FALSE(ftp.Connected());
+    ::close(escuta);
 }
 
 } // namespace
