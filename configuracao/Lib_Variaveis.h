@@ -7,6 +7,9 @@ struct TControleExe {
     std::string NivelDepuracao;   // configured debug level: "0" off, "1" outcomes, "2" step trace
     std::string Atualizando;      // maintenance flag: "S" or "s" stops the program
     std::string AtivadorTrivonex; // in-house switch: exactly "TRIVONEX"
+
+    // The maker's own installation: the in-house switch holds exactly "TRIVONEX".
+    bool InstalacaoDoFabricante() const { return AtivadorTrivonex == "TRIVONEX"; }
 };
 
 // Database connection data, in the connection file's order.

@@ -64,6 +64,15 @@ void GravarLog(const std::string& texto)
         FalhaES(caminho, errno);
 }
 
+void GravarLogSeguro(const std::string& texto)
+{
+    try {
+        GravarLog(texto);
+    }
+    catch (const std::exception&) {
+    }
+}
+
 namespace Log {
 
 const std::string REGUA_TRACEJADA = [] {

@@ -7,6 +7,8 @@
 // Appends one line (the text unchanged, then CR LF); the file is created when missing and closed again.
 // Any input/output failure raises EInOutError carrying the file layer's message.
 void GravarLog(const std::string& texto);
+// The same for a line that reports a failure: a log that cannot be written does not hide the failure reported.
+void GravarLogSeguro(const std::string& texto);
 
 std::string CaminhoLog();
 

@@ -278,8 +278,8 @@ bool TDataSet::Confere(const TField& campo, const TValor& valorCampo, const TVal
             std::string a = procurado.AsString();
             std::string b = campo.Converter(valorCampo).AsString();
             if (opcoes & loCaseInsensitive) {
-                std::transform(a.begin(), a.end(), a.begin(), MaiusculaAscii);
-                std::transform(b.begin(), b.end(), b.begin(), MaiusculaAscii);
+                a = MaiusculasAscii(std::move(a));
+                b = MaiusculasAscii(std::move(b));
             }
             if (opcoes & loPartialKey)
                 return b.compare(0, a.size(), a) == 0;

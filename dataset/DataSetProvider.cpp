@@ -111,9 +111,7 @@ std::string TDataSetProvider::ResolverTabela()
 
 std::vector<std::string> TDataSetProvider::ChavePrimaria(const std::string& tabela)
 {
-    std::string chave;
-    for (char c : tabela)
-        chave += MaiusculaAscii(c);
+    const std::string chave = MaiusculasAscii(tabela);
     if (auto achado = m_chaves.find(chave); achado != m_chaves.end())
         return achado->second;
     TParams params;

@@ -24,24 +24,9 @@
 
 namespace {
 
-bool InstalacaoDoFabricante()
-{
-    return ControleExe.AtivadorTrivonex == "TRIVONEX";
-}
-
 TValor BuscarCampo(const std::string& tabela, const std::string& campo, const std::string& filtro)
 {
     return DmConexao->BuscarCampo(tabela, campo, filtro);
-}
-
-void GravarLogSeguro(const std::string& linha)
-{
-    try {
-        GravarLog(linha);
-    }
-    catch (const std::exception&) {
-        // a log that cannot be written does not hide the failure being reported
-    }
 }
 
 // The text appended to the date in the launch token: a setting of the installation without which the modules
@@ -227,7 +212,7 @@ void LancarModulo(TJanelaLogin& janela)
 
     // Presence.
     if (!ArquivoExiste(Trim(caminho))) {
-        if (InstalacaoDoFabricante()) {
+        if (ControleExe.InstalacaoDoFabricante()) {
             MostrarMensagem(TITULO_INFORMACAO_ATIVADOR, MENSAGEM_EXECUTAVEL_INEXISTENTE, TipoIcone::Erro);
             return;
         }
@@ -238,7 +223,7 @@ void LancarModulo(TJanelaLogin& janela)
     janela.TamanhoModulo() = TamanhoArquivo(caminho, 0);
     if (janela.TamanhoModulo() == 0) {
         unlink(caminho.c_str());
-        if (InstalacaoDoFabricante()) {
+        if (ControleExe.InstalacaoDoFabricante()) {
             MostrarMensagem(TITULO_INFORMACAO_ATIVADOR, MENSAGEM_EXECUTAVEL_VAZIO, TipoIcone::Erro);
             return;
         }
@@ -276,7 +261,7 @@ void LancarModulo(TJanelaLogin& janela)
     GravarRegistroAbertura(janela, caminho);
     Iniciar(caminho, linhaComando, TModoJanela::Oculta);
 
-    if (NivelDepuracaoAtivo == "2" || (InstalacaoDoFabricante() && ControleExe.NivelDepuracao == "2"))
+    if (NivelDepuracaoAtivo == "2" || (ControleExe.InstalacaoDoFabricante() && ControleExe.NivelDepuracao == "2"))
         MostrarMensagem(Application ? Application->Title() : std::string(), DiagnosticoParametros(dados),
                         TipoIcone::Nenhum, BotoesMensagem::Ok);
 
@@ -286,6 +271,6 @@ void LancarModulo(TJanelaLogin& janela)
     janela.LimparSenha();
     janela.FocarOperador();
 
-    if (!InstalacaoDoFabricante() && versao.AtivadorDesatualizado())
+    if (!ControleExe.InstalacaoDoFabricante() && versao.AtivadorDesatualizado())
         AtualizarAtivador(versao, janela);
 }

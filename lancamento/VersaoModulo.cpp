@@ -1,14 +1,8 @@
 #include "lancamento/VersaoModulo.h"
 
-#include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
-#include <unistd.h>
 
 #include "configuracao/Lib_Variaveis.h"
 #include "configuracao/LogDepuracao.h"
@@ -25,17 +19,11 @@
 #include "update/BuscaArquivo.h"
 #include "update/ClienteFTP.h"
 #include "update/PlanoAtualizacao.h"
-#include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
 
 namespace {
 
 const char* const VERSAO_INEXISTENTE = "0.00000.00000.00000";
-
-bool InstalacaoDoFabricante()
-{
-    return ControleExe.AtivadorTrivonex == "TRIVONEX";
-}
 
 // Version texts are read with "." while the version work runs, and "," comes back afterwards.
 class SeparadorPonto {
@@ -48,16 +36,6 @@ class SeparadorPonto {
   private:
     char m_anterior;
 };
-
-// A line of the debug log; a log that cannot be written does not hide the failure being reported.
-void GravarLogSeguro(const std::string& linha)
-{
-    try {
-        GravarLog(linha);
-    }
-    catch (const std::exception&) {
-    }
-}
 
 std::int64_t LimiteConfigurado()
 {
@@ -153,7 +131,7 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
         if (VersaoConfere(versaoRegistrada, buildRegistrado, versaoArquivo, buildArquivo))
             return;
 
-        if (InstalacaoDoFabricante()) {
+        if (ControleExe.InstalacaoDoFabricante()) {
             const std::string texto = MensagemConfirmacaoVersao(
                 VersaoArquivoTexto(caminho, true, 0), VersaoRegistradaTexto(versaoRegistrada, buildRegistrado));
             cursor.reset();
@@ -170,7 +148,8 @@ void TVersaoModulo::VerificarVersaoModulo(int idModulo, const std::string& camin
         cursor.emplace();
 
         SepararVersao(VersaoArquivoTexto(caminho, false, 0), versaoArquivo, buildArquivo);
-        if (FormatarNumeroVersao(buildRegistrado) != FormatarNumeroVersao(buildArquivo) && !InstalacaoDoFabricante())
+        if (FormatarNumeroVersao(buildRegistrado) != FormatarNumeroVersao(buildArquivo) &&
+            !ControleExe.InstalacaoDoFabricante())
             throw Exception(MENSAGEM_VERSAO_DIFERENTE);
     }
     catch (const EAbort&) {

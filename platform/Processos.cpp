@@ -9,7 +9,6 @@
 namespace {
 ProcessosSistema g_sistema;
 IProcessos* g_atual = nullptr;
-} // namespace
 
 // Every descriptor above standard error closes at exec (the error pipe too, once exec succeeded).
 void FecharNaExecucao()
@@ -26,6 +25,8 @@ void FecharNaExecucao()
             fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
     }
 }
+
+} // namespace
 
 IProcessos& Processos()
 {

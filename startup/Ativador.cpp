@@ -86,7 +86,7 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
                 return FimAtivador::Manutencao;
             }
 
-            if (ControleExe.AtivadorTrivonex != "TRIVONEX")
+            if (!ControleExe.InstalacaoDoFabricante())
                 Executar(passos.AtualizarDLLs);
 
             if (passos.CriarConexao && !passos.CriarConexao())
@@ -105,7 +105,7 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
         if (ControleExe.NivelDepuracao != "0")
             Log::BlocoFechamento(Now());
 
-        if (NivelDepuracaoAtivo == "0" || ControleExe.AtivadorTrivonex == "TRIVONEX")
+        if (NivelDepuracaoAtivo == "0" || ControleExe.InstalacaoDoFabricante())
             unlink(CaminhoLog().c_str()); // a failed deletion is ignored
 
         if (!copiaUnica)

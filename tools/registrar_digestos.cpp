@@ -17,9 +17,11 @@
 #include "configuracao/ConfiguracaoLocal.h"
 #include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
+#include "platform/Arquivos.h"
 #include "platform/Excecoes.h"
 #include "platform/PastaPrograma.h"
 #include "update/BuscaArquivo.h"
+#include "workstation/Lib_Criptografia.h"
 
 namespace {
 
@@ -38,19 +40,10 @@ std::string ComBarra(std::string pasta)
 // The digest of a regular file of the folder, empty when there is none.
 std::string DigestoNaPasta(const std::string& pasta, const std::string& nome)
 {
-    const int fd = ::open((pasta + nome).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    const TDescritor arquivo(::open((pasta + nome).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (arquivo.fd() < 0)
         return {};
-    std::string digesto;
-    try {
-        digesto = DigestoSHA256Descritor(fd);
-    }
-    catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-    return digesto;
+    return DigestoSHA256Descritor(arquivo.fd(), pasta + nome);
 }
 
 } // namespace

@@ -8,25 +8,19 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/TextoSistema.h"
+#include "workstation/Lib_Criptografia.h"
 
 namespace {
 
 bool Separador(char c)
 {
     return c == '/' || c == '\\';
-}
-
-std::string Minusculas(std::string texto)
-{
-    for (char& c : texto)
-        if (c >= 'A' && c <= 'F')
-            c = static_cast<char>(c - 'A' + 'a');
-    return texto;
 }
 
 std::string Erro(int numero)
@@ -143,42 +137,6 @@ std::string CaminhoNaPasta(const std::string& pasta, const std::string& nome)
     return caminho;
 }
 
-std::string DigestoSHA256Descritor(int fd)
-{
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    if (!ctx || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) {
-        EVP_MD_CTX_free(ctx);
-        throw Exception("Não foi possível calcular o código de verificação (SHA-256).");
-    }
-    std::vector<unsigned char> bloco(64 * 1024);
-    off_t posicao = 0;
-    for (;;) {
-        ssize_t lidos = ::pread(fd, bloco.data(), bloco.size(), posicao);
-        if (lidos < 0 && errno == EINTR)
-            continue;
-        if (lidos < 0) {
-            const int numero = errno;
-            EVP_MD_CTX_free(ctx);
-            throw EInOutError("Não foi possível ler o arquivo baixado: " + Erro(numero));
-        }
-        if (lidos == 0)
-            break;
-        EVP_DigestUpdate(ctx, bloco.data(), static_cast<size_t>(lidos));
-        posicao += lidos;
-    }
-    unsigned char digesto[EVP_MAX_MD_SIZE];
-    unsigned int tamanho = 0;
-    EVP_DigestFinal_ex(ctx, digesto, &tamanho);
-    EVP_MD_CTX_free(ctx);
-    static const char hex[] = "0123456789abcdef";
-    std::string texto;
-    for (unsigned int i = 0; i < tamanho; ++i) {
-        texto += hex[digesto[i] >> 4];
-        texto += hex[digesto[i] & 0x0F];
-    }
-    return texto;
-}
-
 std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const TOpcoesBusca& opcoes)
 {
     const std::string caminho = CaminhoNaPasta(arquivo.pasta, arquivo.nomeLocal);
@@ -192,7 +150,7 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
     const std::string pastaFinal = barra == std::string::npos ? std::string() : caminho.substr(0, barra + 1);
     const std::string nomeFinal = caminho.substr(pastaFinal.size());
 
-    const std::string esperado = Minusculas(arquivo.sha256);
+    const std::string esperado = MinusculasAscii(arquivo.sha256);
     if (esperado.empty())
         throw EDigestoRecusado(opcoes.mensagemSemDigesto);
     if (arquivo.tamanho > opcoes.limiteBytes)
@@ -264,7 +222,7 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
         if (::fsync(recepcao.fd) != 0)
             throw EInOutError("Não foi possível gravar o arquivo \"" + caminho + "\": " + Erro(errno));
         // Checked through this process's own descriptor: no other process can change what is checked.
-        if (DigestoSHA256Descritor(recepcao.fd) != esperado) {
+        if (DigestoSHA256Descritor(recepcao.fd, caminho) != esperado) {
             ultimoErro = opcoes.mensagemDigestoDiferente;
             tamanhoErrado = false;
             continue;

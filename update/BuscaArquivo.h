@@ -79,6 +79,3 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
 // Removes, in `pasta`, the files a fetch left behind when its process was killed ("New_<name>.baixando-<pid>-
 // <n>" whose process no longer runs). Files of running processes stay. Returns how many were removed.
 int RemoverRestosDeBusca(const std::string& pasta);
-
-// SHA-256 of everything the descriptor holds (read from offset 0), 64 lower-case hexadecimal digits.
-std::string DigestoSHA256Descritor(int fd);

@@ -1,7 +1,6 @@
 #include "update/Lib_ATV.h"
 
 #include <cctype>
-#include <filesystem>
 #include <memory>
 
 #include "configuracao/Lib_Variaveis.h"
@@ -9,6 +8,7 @@
 #include "database/VersaoCliente.h"
 #include "database/uDmConexao.h"
 #include "dataset/ClientDataSet.h"
+#include "platform/Arquivos.h"
 #include "platform/Cursor.h"
 #include "platform/DataHora.h"
 #include "platform/Excecoes.h"
@@ -62,16 +62,9 @@ void Rastro(const char* nivel, const std::string& linha)
 
 const TRastro GRAVAR_LOG = [](const std::string& linha) { GravarLog(linha); };
 
-bool ArquivoExiste(const std::string& caminho)
-{
-    std::error_code erro;
-    const auto estado = std::filesystem::status(Trim(caminho), erro);
-    return !erro && std::filesystem::exists(estado) && !std::filesystem::is_directory(estado);
-}
-
 class DiscoPastaPrograma : public IDiscoVersoes {
   public:
-    bool Existe(const std::string& caminho) override { return ArquivoExiste(caminho); }
+    bool Existe(const std::string& caminho) override { return ArquivoExiste(Trim(caminho)); }
     std::string VersaoTexto(const std::string& caminho) override { return VersaoArquivoTexto(caminho, false, 4); }
 };
 
@@ -116,7 +109,7 @@ int CompararVersoes(const std::string& a, const std::string& b)
 std::optional<std::string> VersaoArquivoNaPasta(const TRequisito& requisito)
 {
     const std::string caminho = PastaPrograma() + requisito.NomeArquivo;
-    if (!ArquivoExiste(caminho))
+    if (!ArquivoExiste(Trim(caminho)))
         return std::nullopt;
     return VersaoArquivoTexto(caminho, false, 4);
 }

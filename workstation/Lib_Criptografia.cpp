@@ -1,14 +1,17 @@
 #include "workstation/Lib_Criptografia.h"
 
+#include "platform/Arquivos.h"
 #include "platform/Excecoes.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -72,21 +75,30 @@ TDigestoMD5 DigestoMD5(const std::string& texto)
 
 std::string DigestoSHA256Arquivo(const std::string& caminho)
 {
-    std::ifstream arquivo(caminho, std::ios::binary);
-    if (!arquivo)
+    const TDescritor arquivo(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    if (arquivo.fd() < 0)
         throw EInOutError("Não foi possível ler o arquivo \"" + caminho + "\": " + std::strerror(errno));
+    return DigestoSHA256Descritor(arquivo.fd(), caminho);
+}
+
+std::string DigestoSHA256Descritor(int fd, const std::string& nome)
+{
     std::unique_ptr<EVP_MD_CTX, LiberaContextoDigesto> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         FalhaBiblioteca();
-    std::vector<char> bloco(64 * 1024);
-    while (arquivo) {
-        arquivo.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
-        if (arquivo.gcount() > 0 &&
-            EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(arquivo.gcount())) != 1)
+    std::vector<unsigned char> bloco(64 * 1024);
+    for (off_t posicao = 0;;) {
+        const ssize_t lidos = ::pread(fd, bloco.data(), bloco.size(), posicao);
+        if (lidos < 0 && errno == EINTR)
+            continue;
+        if (lidos < 0)
+            throw EInOutError("Não foi possível ler o arquivo \"" + nome + "\": " + std::strerror(errno));
+        if (lidos == 0)
+            break;
+        if (EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(lidos)) != 1)
             FalhaBiblioteca();
+        posicao += lidos;
     }
-    if (!arquivo.eof())
-        throw EInOutError("Não foi possível ler o arquivo \"" + caminho + "\".");
     unsigned char digesto[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     if (EVP_DigestFinal_ex(ctx.get(), digesto, &n) != 1)

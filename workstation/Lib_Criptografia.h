@@ -17,6 +17,11 @@ std::string DigestoHex(const TDigestoMD5& digesto);
 // FTP server against the digest the database registers). Raises EInOutError when the file cannot be read.
 std::string DigestoSHA256Arquivo(const std::string& caminho);
 
+// The same of the file open on `fd`, read from its start whatever its offset (a file fetched is checked through
+// the descriptor its process holds, so that no other process can change what is checked). `nome` names the file
+// in the EInOutError raised when it cannot be read.
+std::string DigestoSHA256Descritor(int fd, const std::string& nome);
+
 // Triple DES (EDE, three keys) in 8-bit cipher feedback, keyed by the 160-bit SHA-1 digest of the passphrase,
 // over the Base64 text (complete groups of four only). The result has exactly as many bytes as the Base64 decodes
 // to and is never checked: a wrong passphrase gives unrelated bytes of the same length. Characters outside the
