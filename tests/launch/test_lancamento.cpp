@@ -100,16 +100,22 @@ class Lancamento : public ::testing::Test {
         LimparVariaveis();
     }
 
+    // The login window shown and active, as the start-up leaves it.
+    void AbrirJanela()
+    {
+        janela = std::make_unique<TfrmAtvPrincipal>();
+        janela->show();
+        janela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+        QCoreApplication::processEvents();
+    }
+
     // Types the user and the password, each confirmed with Enter, picks the module and presses Enter in the list.
     void Lancar(const std::string& usuario, const std::string& senha, const std::string& modulo,
                 const std::function<void()>& antesDoOk = {})
     {
         if (!janela) {
-            janela = std::make_unique<TfrmAtvPrincipal>();
-            janela->show();
-            janela->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
-            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(AbrirJanela());
         }
         janela->edtOperador->clear();
         janela->edtSenha->clear(); // a launch that ends early keeps the password
@@ -361,10 +367,7 @@ TEST_F(Lancamento, AtivadorDesatualizadoIniciaOModuloDepoisOAutoAtualizadorETerm
 TEST_F(Lancamento, OkSemListaDeModulosPedeOModuloECarregaALista)
 {
     ProcessosGravados processos;
-    janela = std::make_unique<TfrmAtvPrincipal>();
-    janela->show();
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    ASSERT_NO_FATAL_FAILURE(AbrirJanela());
     QTest::keyClicks(janela->edtOperador, "admin");
     QTest::keyClick(janela->edtOperador, Qt::Key_Return);
     QTest::keyClicks(janela->edtSenha, "admin");
@@ -382,10 +385,7 @@ TEST_F(Lancamento, ListaDeModulosDeOutroUsuarioNaoLanca)
 {
     ProcessosGravados processos;
     // admin loads his list and picks a module that maria may not open.
-    janela = std::make_unique<TfrmAtvPrincipal>();
-    janela->show();
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    ASSERT_NO_FATAL_FAILURE(AbrirJanela());
     QTest::keyClicks(janela->edtOperador, "admin");
     QTest::keyClick(janela->edtOperador, Qt::Key_Return);
     const auto lista = [this] {

@@ -120,6 +120,19 @@ class JanelaLogin : public ::testing::Test {
             r.push_back(DeQString(janela->DBLookup_Dominio->itemText(i)));
         return r;
     }
+    // Real Qt boxes from now on, read by a person who notes the text of each (in `lida`) and closes it.
+    void LerCaixasReais()
+    {
+        InstalarMensagens(&dialogos);
+        QObject::connect(&leitor, &QTimer::timeout, [this] {
+            if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                lida = caixa->text();
+                caixa->close();
+            }
+        });
+        leitor.start(20);
+    }
+
     // User and password typed, each confirmed with Enter: the module list is then loaded.
     void Entrar(const std::string& usuario, const std::string& senha)
     {
@@ -137,6 +150,9 @@ class JanelaLogin : public ::testing::Test {
     TApplication aplicacao;
     MensagensGravadas caixas;
     ProcessosGravados processos;
+    MensagensQt dialogos;
+    QString lida;
+    QTimer leitor;
 };
 
 TEST_F(JanelaLogin, StartsFramelessAtItsSizeWithEveryControlInPlace)
@@ -315,18 +331,7 @@ TEST_F(JanelaLogin, PasswordIsDigestedExactlyAsTypedAndABlankOneCountsAsEmpty)
 TEST_F(JanelaLogin, ARealErrorBoxFromLeavingAFieldReturnsToTheWindowWhichReloads)
 {
     Abrir();
-    MensagensQt dialogos;
-    InstalarMensagens(&dialogos);
-    // The person reading the box: notes its text and closes it.
-    QString lida;
-    QTimer leitor;
-    QObject::connect(&leitor, &QTimer::timeout, [&] {
-        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            lida = caixa->text();
-            caixa->close();
-        }
-    });
-    leitor.start(20);
+    LerCaixasReais();
     Digitar(janela->edtOperador, "admin");
     Enter(janela->edtOperador);
     ASSERT_TRUE(conexao->SqlCon.Connected()); // the check reopened it
@@ -350,17 +355,7 @@ TEST_F(JanelaLogin, ARealErrorBoxFromLeavingAFieldReturnsToTheWindowWhichReloads
 TEST_F(JanelaLogin, TheModuleListLoadedByOkSurvivesTheReturnFromItsRealBox)
 {
     Abrir();
-    MensagensQt dialogos;
-    InstalarMensagens(&dialogos);
-    QString lida;
-    QTimer leitor;
-    QObject::connect(&leitor, &QTimer::timeout, [&] {
-        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            lida = caixa->text();
-            caixa->close();
-        }
-    });
-    leitor.start(20);
+    LerCaixasReais();
     Digitar(janela->edtOperador, "admin");
     Enter(janela->edtOperador);
     Digitar(janela->edtSenha, "admin");
@@ -400,7 +395,7 @@ TEST_F(JanelaLogin, OkPictureClickedFromThePasswordFieldAsksForAModuleAndLoadsTh
     // nothing is recorded or started.
     EXPECT_EQ(Textos(), std::vector<std::string>{"Escolha, na lista, o \"Módulo\" que deseja abrir."});
     EXPECT_TRUE(seguranca->cdsDomMod.Active());
-    EXPECT_GT(janela->DBLookup_Dominio->count(), 0);
+    EXPECT_EQ(Modulos(), (std::vector<std::string>{"Atualizador de Versões", "Legislação", "Protocolo", "Tributos"}));
     EXPECT_EQ(Foco(), janela->DBLookup_Dominio);
     EXPECT_TRUE(processos.comandos.empty());
     EXPECT_EQ(conexao->SqlCon.Abrir("SELECT COUNT(*) FROM SYS_LOG_ABERTURA", {}).linhas[0][0].AsInteger(), 0);

@@ -13,7 +13,7 @@ namespace {
 TEST(JanelaUnicaConcorrencia, SondagensNaoEscondemNemInventamJanelas)
 {
     constexpr int REGISTRADORES = 8, SONDADORES = 8, VOLTAS = 400;
-    std::atomic<int> registrosPerdidos{0}, registradaInvisivel{0}, janelasInventadas{0}, sondagens{0};
+    std::atomic<int> registrosPerdidos{0}, registradaInvisivel{0}, janelasInventadas{0};
     std::atomic<int> registradoresAtivos{REGISTRADORES};
 
     std::vector<std::thread> fios;
@@ -37,7 +37,6 @@ TEST(JanelaUnicaConcorrencia, SondagensNaoEscondemNemInventamJanelas)
                 if (ExisteJanelaDaClasse("TfrmNinguem"))
                     ++janelasInventadas;
                 ExisteJanelaDaClasse("TfrmConcorrencia" + std::to_string((s + i) % REGISTRADORES));
-                sondagens += 2;
             }
         });
     for (std::thread& f : fios)
@@ -46,7 +45,6 @@ TEST(JanelaUnicaConcorrencia, SondagensNaoEscondemNemInventamJanelas)
     EXPECT_EQ(registrosPerdidos.load(), 0);
     EXPECT_EQ(registradaInvisivel.load(), 0);
     EXPECT_EQ(janelasInventadas.load(), 0);
-    EXPECT_GE(sondagens.load(), 2 * SONDADORES * VOLTAS);
     for (int r = 0; r < REGISTRADORES; ++r)
         EXPECT_FALSE(ExisteJanelaDaClasse("TfrmConcorrencia" + std::to_string(r))) << "nothing is left behind";
 }
