@@ -7,21 +7,10 @@
 #include <string>
 
 #include "dataset/Valor.h"
+#include "update/ProgressoBusca.h"
 
 class TClienteFTP;
 class TDmSelGeral;
-
-// What the user sees while a file is fetched: which file and how many bytes arrived; it can be cancelled.
-class TProgressoBusca {
-  public:
-    virtual ~TProgressoBusca() = default;
-    // The fetch of `arquivo` begins.
-    virtual void Iniciar(const std::string& arquivo) = 0;
-    // Bytes arrived and the size announced (-1: unknown); false when the user cancelled.
-    virtual bool Atualizar(std::int64_t recebidos, std::int64_t total) = 0;
-    // The fetch ended (before any message about it is shown).
-    virtual void Terminar() = 0;
-};
 
 // ---- Version texts (always with "." as the decimal separator) ----
 

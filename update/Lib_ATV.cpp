@@ -19,6 +19,20 @@
 
 std::vector<std::string> ListaAtualizacao;
 
+namespace {
+TProgressoBusca* g_progresso = nullptr;
+}
+
+void InstalarProgressoAtualizacao(TProgressoBusca* progresso)
+{
+    g_progresso = progresso;
+}
+
+TProgressoBusca* ProgressoAtualizacao()
+{
+    return g_progresso;
+}
+
 const std::vector<TRequisito> REQUISITOS_WINDOWS = {
     {"Fbclient.dll", "1.5.2.4731"},
     {"Dbexpint.dll", "7.0.2.113"},

@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "update/PlanoAtualizacao.h"
+#include "update/ProgressoBusca.h"
 
 class TClientDataSet;
 
 // The names to fetch, in module-list order (duplicates kept); emptied by each update and kept afterwards.
 extern std::vector<std::string> ListaAtualizacao;
+
+// Where the update shows its progress (the window or the text mode install theirs); nullptr: nowhere.
+void InstalarProgressoAtualizacao(TProgressoBusca* progresso); // not owned
+TProgressoBusca* ProgressoAtualizacao();
 
 // ---- Version routines (trace lines by NivelDepuracaoAtivo, into the debug log) ----
 
