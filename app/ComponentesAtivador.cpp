@@ -6,10 +6,12 @@
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
 #include "framework/LibApl.h"
+#include "login/JanelaProgresso.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/SinaisTermino.h"
 #include "platform/qt/AplicacaoQt.h"
 #include "security/uDmSeguranca.h"
+#include "update/Lib_ATV.h"
 
 ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao)
     : m_aplicacao(aplicacao), m_framework(std::make_unique<QObject>())
@@ -67,12 +69,16 @@ int ExecutarProgramaAtivador(int argc, char** argv)
     InstalarCursor(&cursor);
     AvisoEsperaQt avisoEspera;
     InstalarAvisoEspera(&avisoEspera);
+    // The update runs before the login window exists: its progress has a small window of its own.
+    TJanelaProgresso progressoAtualizacao(nullptr);
+    InstalarProgressoAtualizacao(&progressoAtualizacao);
     FimAtivador fim;
     {
         ComponentesAtivador componentes(aplicacao);
         fim = ExecutarAtivador(aplicacao, componentes.Passos());
     }
 
+    InstalarProgressoAtualizacao(nullptr);
     InstalarAvisoEspera(nullptr);
     InstalarCursor(nullptr);
     InstalarMensagens(nullptr);

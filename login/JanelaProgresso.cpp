@@ -1,9 +1,12 @@
 #include "login/JanelaProgresso.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +22,45 @@ bool ModoTexto()
     return modo && std::strcmp(modo, "texto") == 0;
 }
 
+// " (n de m)" at the end of the name: the position of its opening blank, or npos.
+std::size_t InicioContagem(const std::string& arquivo)
+{
+    if (arquivo.empty() || arquivo.back() != ')')
+        return std::string::npos;
+    const std::size_t abre = arquivo.rfind(" (");
+    if (abre == std::string::npos || abre == 0)
+        return std::string::npos;
+    const std::string dentro = arquivo.substr(abre + 2, arquivo.size() - abre - 3);
+    const std::size_t de = dentro.find(" de ");
+    if (de == std::string::npos || de == 0 || de + 4 >= dentro.size())
+        return std::string::npos;
+    for (std::size_t i = 0; i < dentro.size(); ++i) {
+        if (i >= de && i < de + 4)
+            continue;
+        if (dentro[i] < '0' || dentro[i] > '9')
+            return std::string::npos;
+    }
+    return abre;
+}
+
+} // namespace
+
 std::string TextoProgresso(const std::string& arquivo, std::int64_t recebidos, std::int64_t total)
 {
-    std::string texto = "Buscando \"" + arquivo + "\" no \"FTP\"...\n" + std::to_string(recebidos);
+    const std::size_t contagem = InicioContagem(arquivo);
+    std::string texto = contagem == std::string::npos ? "Buscando \"" + arquivo + "\" no \"FTP\"..."
+                                                      : "Buscando \"" + arquivo.substr(0, contagem) + "\" no \"FTP\"" +
+                                                            arquivo.substr(contagem) + "...";
+    texto += "\n" + std::to_string(recebidos);
     if (total >= 0)
         texto += " de " + std::to_string(total);
     return texto + " bytes recebidos";
 }
 
-} // namespace
+std::string LinhaEspera(const std::string& motivo)
+{
+    return "[espera] " + motivo;
+}
 
 std::string LinhaProgresso(const std::string& arquivo, std::int64_t recebidos, std::int64_t total)
 {
@@ -54,7 +87,37 @@ TJanelaProgresso::TJanelaProgresso(QWidget* dono) : QFrame(dono)
     leiaute->addWidget(btCancelar);
     connect(btCancelar, &QPushButton::clicked, this, [this] { m_cancelado = true; });
     m_texto_erro = ModoTexto();
+    if (!dono) {
+        setWindowTitle(ParaQString("Atualização"));
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        resize(480, 130);
+    }
     hide();
+}
+
+void TJanelaProgresso::Exibir()
+{
+    if (QWidget* pai = parentWidget()) {
+        setGeometry(30, pai->height() / 2 - 60, pai->width() - 60, 120);
+    }
+    else if (!isVisible()) {
+        if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+            const QRect area = tela->availableGeometry();
+            move(area.center() - rect().center());
+        }
+    }
+    show();
+    raise();
+    QCoreApplication::processEvents();
+}
+
+void TJanelaProgresso::closeEvent(QCloseEvent* evento)
+{
+    // Closing the update's window is cancelling what it waits for; the window stays until the wait ends.
+    m_cancelado = true;
+    evento->ignore();
 }
 
 void TJanelaProgresso::Iniciar(const std::string& arquivo)
@@ -65,14 +128,34 @@ void TJanelaProgresso::Iniciar(const std::string& arquivo)
     m_recebidos = 0;
     m_total = -1;
     m_pendente = true;
+    m_motivo.clear();
     if (m_texto_erro)
         return;
-    if (QWidget* pai = parentWidget())
-        setGeometry(30, pai->height() / 2 - 60, pai->width() - 60, 120);
     Mostrar(0, -1);
-    show();
-    raise();
+    Exibir();
+}
+
+bool TJanelaProgresso::Esperar(const std::string& motivo)
+{
+    if (m_texto_erro) {
+        if (motivo != m_motivo) {
+            m_motivo = motivo;
+            const std::string linha = LinhaEspera(motivo) + "\n";
+            std::fwrite(linha.data(), 1, linha.size(), stderr);
+            std::fflush(stderr);
+        }
+        return true;
+    }
+    if (motivo != m_motivo || !isVisible()) {
+        if (!isVisible())
+            m_cancelado = false;
+        m_motivo = motivo;
+        m_texto->setText(ParaQString(motivo));
+        m_barra->setRange(0, 0);
+        Exibir();
+    }
     QCoreApplication::processEvents();
+    return !m_cancelado;
 }
 
 void TJanelaProgresso::Mostrar(std::int64_t recebidos, std::int64_t total)
@@ -119,7 +202,11 @@ void TJanelaProgresso::Terminar()
 {
     if (m_texto_erro && m_pendente)
         EscreverLinha();
+    m_motivo.clear();
     hide();
+    // The update's own window goes before the box that may follow is drawn.
+    if (!parentWidget())
+        QCoreApplication::processEvents();
 }
 
 std::string TJanelaProgresso::Texto() const
