@@ -117,12 +117,16 @@ TEST_F(Demo, VersaoRegistradaDoAtivadorEADoArquivoDaBuild)
     EXPECT_EQ(banco.Executar(ultima, {"16"}), (std::vector<Linha>{{"Ativador.exe", versao, build}}));
     // An older version with a higher build does not win.
     EXPECT_EQ(banco.Executar(ultima, {"1"}), (std::vector<Linha>{{"Protocolo.exe", "1.00002", "0.00015"}}));
-    // The start-up update keeps the shared files (module type 2) current.
+    // The start-up update keeps the shared files (module type 2) current; the demo's program folder starts with
+    // older ones (scripts/demo-ftp/gerar-modulos --antigos).
     EXPECT_EQ(banco.Executar("SELECT MA.NOME_ARQUIVO_APLICACAO FROM SYS_MODULO M "
                              "JOIN SYS_MODULO_PLATAFORMA MP ON MP.ID_SYS_MODULO = M.ID_SYS_MODULO "
                              "JOIN SYS_MODULO_ARQUIVO MA ON MA.ID_SYS_MODULO_PLATAFORMA = MP.ID_SYS_MODULO_PLATAFORMA "
-                             "WHERE M.ID_COD_TIPO_MODULO = 2 AND MP.ID_SYS_PLATAFORMA = 1"),
-              (std::vector<Linha>{{"Comum.dll"}}));
+                             "WHERE M.ID_COD_TIPO_MODULO = 2 AND MP.ID_SYS_PLATAFORMA = 1 ORDER BY M.ID_SYS_MODULO"),
+              (std::vector<Linha>{{"Comum.dll"}, {"Relatorios.dll"}, {"Impressao.dll"}}));
+    EXPECT_EQ(banco.Executar(ultima, {"20"}), (std::vector<Linha>{{"Comum.dll", "1.00001", "0.00003"}}));
+    EXPECT_EQ(banco.Executar(ultima, {"21"}), (std::vector<Linha>{{"Relatorios.dll", "2.00001", "0.00007"}}));
+    EXPECT_EQ(banco.Executar(ultima, {"22"}), (std::vector<Linha>{{"Impressao.dll", "1.00003", "0.00002"}}));
 }
 
 TEST_F(Demo, ConfiguracaoEFtpDaInstalacao)
