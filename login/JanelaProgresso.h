@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lancamento/VersaoModulo.h"
+#include "update/ProgressoBusca.h"
 
 class QLabel;
 class QProgressBar;
