@@ -80,4 +80,3 @@ class TConsultasModulo {
   private:
     std::deque<TSQLQuery> m_consultas;
 };
-

@@ -1078,11 +1078,6 @@ bool Contem(const std::vector<const char*>& nomes, const std::string& nome)
     return false;
 }
 
-bool Vazio(TDataSet& dataSet, const char* campo)
-{
-    return dataSet.FieldByName(campo).AsString().empty();
-}
-
 void MostrarMensagemSimples(const std::string& texto)
 {
     MostrarMensagem(Application ? Application->Title() : std::string(), texto, TipoIcone::Nenhum);
@@ -1112,7 +1107,7 @@ std::span<const TLigacaoEvento> TDmCadGeral::LigacoesProviders()
 
 TDmCadGeral::TDmCadGeral(TDmConexao& conexao, TDmSeguranca& seguranca, TDmSelGeral& selGeral)
     : Cadeias(conexao.SqlCon, CadeiasDe(DATASETS)), Consultas(conexao.SqlCon, CONSULTAS), m_conexao(conexao),
-      m_seguranca(seguranca)
+      m_seguranca(seguranca), m_selGeral(selGeral)
 {
     for (const TNomesCadeia& nomes : NOMES_EXCECAO) {
         TCadeiaDataSet& cadeia = Cadeias[nomes.sufixo];
@@ -1268,16 +1263,7 @@ void TDmCadGeral::LigarEventos()
         m_manipuladores[{calculo.dataSet, "OnCalcFields"}] = calculo.nome;
     }
 
-    // Validation rules.
-    const Calculo regras[] = {
-        {"cdsTipLei", "cdsTipLeiBeforePost", &TDmCadGeral::cdsTipLeiBeforePost},
-        {"cdsBai", "cdsBaiBeforePost", &TDmCadGeral::cdsBaiBeforePost},
-        {"cdsDocImo", "cdsDocImoBeforePost", &TDmCadGeral::cdsDocImoBeforePost},
-    };
-    for (const Calculo& regra : regras) {
-        ClientDataSet(regra.dataSet).BeforePost = notificacao(regra.metodo);
-        m_manipuladores[{regra.dataSet, "BeforePost"}] = regra.nome;
-    }
+    LigarRegras();
 }
 
 int TDmCadGeral::IdTipoUtilizacao(const std::string& codigo)
@@ -1472,34 +1458,4 @@ void TDmCadGeral::cdsPesCalcFields(TDataSet& DataSet)
         documento.EditMask = "99.999.999/9999-99;0;_";
     else
         documento.EditMask.clear();
-}
-
-// ---- validation rules ------------------------------------------------------------------------------------------
-
-void TDmCadGeral::cdsTipLeiBeforePost(TDataSet& DataSet)
-{
-    if (Vazio(DataSet, "LK_STATUS") || Vazio(DataSet, "NOME_TIPO_LEI"))
-        throw Exception("Erro! Preencha os campos acima antes de completar a operação");
-    if (DataSet.FieldByName("ID_COD_TIPO_LEI").IsNull())
-        DataSet.FieldByName("ID_COD_TIPO_LEI").SetAsInteger(m_conexao.ProximoCodigo("COD_TIPO_LEI", "ID_COD_TIPO_LEI"));
-    m_seguranca.PreencherAuditoriaAlteracao(DataSet);
-}
-
-void TDmCadGeral::cdsBaiBeforePost(TDataSet& DataSet)
-{
-    if (Vazio(DataSet, "NOME"))
-        throw Exception("Preencha todos os campos antes de completar a operação");
-    if (DataSet.FieldByName("BAIRRO").IsNull())
-        DataSet.FieldByName("BAIRRO").SetAsInteger(m_conexao.ProximoCodigo("PAD_BAIRRO", "BAIRRO"));
-}
-
-void TDmCadGeral::cdsDocImoBeforePost(TDataSet& DataSet)
-{
-    if (DataSet.FieldByName("ID_PRO_IMOVEL").IsNull())
-        DataSet.FieldByName("ID_PRO_IMOVEL").SetAsInteger(m_conexao.ValorGerador("GEN_PRO_IMOVEL", 1));
-    if (DataSet.State() == dsInsert)
-        DataSet.FieldByName("ID_COD_STATUS").SetAsInteger(m_seguranca.IdStatusPorSigla("A"));
-    DataSet.FieldByName("ID_PRO_PROTOCOLO_DOCUMENTO")
-        .SetValue(Cadeias["ProDoc"].cds.FieldByName("ID_PRO_PROTOCOLO_DOCUMENTO").Value());
-    m_seguranca.PreencherAuditoriaAlteracao(DataSet);
 }

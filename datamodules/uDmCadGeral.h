@@ -15,6 +15,7 @@
 class TDmConexao;
 class TDmSeguranca;
 class TDmSelGeral;
+struct TDetalheMestre;
 
 // One event of the save cycle as the module binds it: the shared handler goes to every client dataset but those
 // with a handler of their own and those without any.
@@ -108,17 +109,81 @@ class TDmCadGeral {
     void cdsProDocDepCalcFields(TDataSet& DataSet);
     void cdsPesCalcFields(TDataSet& DataSet);
 
-    // Validation rules.
+    // Validation rules (BeforePost), in the order of the checks: presence, key, duplicate test, status and
+    // links, update audit.
+    void cdsAnoBeforePost(TDataSet& DataSet);
+    void cdsDatVigBeforePost(TDataSet& DataSet);
+    void cdsPalChaBeforePost(TDataSet& DataSet);
+    void cdsDocBeforePost(TDataSet& DataSet);
+    void cdsTaxaBeforePost(TDataSet& DataSet);
+    void cdsUniMonBeforePost(TDataSet& DataSet);
+    void cdsPraBeforePost(TDataSet& DataSet);
     void cdsTipLeiBeforePost(TDataSet& DataSet);
+    void cdsPubBeforePost(TDataSet& DataSet);
+    void cdsUniGesBeforePost(TDataSet& DataSet);
+    void cdsSetorBeforePost(TDataSet& DataSet);
+    void cdsModProBeforePost(TDataSet& DataSet);
+    void cdsManutencaoStatusBeforePost(TDataSet& DataSet);
+    void cdsTipoMensagemBeforePost(TDataSet& DataSet);
     void cdsBaiBeforePost(TDataSet& DataSet);
+    void cdsTipLogBeforePost(TDataSet& DataSet);
+    void cdsLogBeforePost(TDataSet& DataSet);
+    void cdsProCamDocBeforePost(TDataSet& DataSet);
+    void cdsDocTaxBeforePost(TDataSet& DataSet);
+    void cdsDocPraBeforePost(TDataSet& DataSet);
+    void cdsPraVigBeforePost(TDataSet& DataSet);
+    void cdsPalChaModProBeforePost(TDataSet& DataSet);
+    void cdsProTaxBeforePost(TDataSet& DataSet);
+    void cdsTaxValVigBeforePost(TDataSet& DataSet);
     void cdsDocImoBeforePost(TDataSet& DataSet);
+    void cdsDocEstBeforePost(TDataSet& DataSet);
+    void cdsModeloBeforePost(TDataSet& DataSet);
+    void cdsPalModBeforePost(TDataSet& DataSet);
+    void cdsDocModBeforePost(TDataSet& DataSet);
+    void cdsPalObrBeforePost(TDataSet& DataSet);
+    void cdsSituacaoBeforePost(TDataSet& DataSet);
+    void cdsAssuntoBeforePost(TDataSet& DataSet);
+    void cdsDepBeforePost(TDataSet& DataSet);
+    void cdsDocDepBeforePost(TDataSet& DataSet);
+    void cdsCadLoteBeforePost(TDataSet& DataSet);
+    void cdsPessoaBeforePost(TDataSet& DataSet);
+    void cdsPesJurBeforePost(TDataSet& DataSet);
+    void cdsPesFisBeforePost(TDataSet& DataSet);
+    void cdsEndPesBeforePost(TDataSet& DataSet);
+    void cdsLogoBeforePost(TDataSet& DataSet);
+    void cdsSetBeforePost(TDataSet& DataSet);
+    void cdsConvMonBeforePost(TDataSet& DataSet);
+    void cdsProDocDepBeforePost(TDataSet& DataSet);
+    void cdsProEmpenhoBeforePost(TDataSet& DataSet);
+    void cdsValTaxBeforePost(TDataSet& DataSet);
+    void cdsConBeforePost(TDataSet& DataSet);
+    void cdsProBeforePost(TDataSet& DataSet);
+    void cdsPesBeforePost(TDataSet& DataSet);
+    void cdsTabRelBeforePost(TDataSet& DataSet);
+    void cdsTipUtiBeforePost(TDataSet& DataSet);
+
+    // The text with every character of code 129 to 255 replaced through the OEM or the ANSI folding table, then,
+    // when upper, a to z upper-cased. Codes 0 to 128 stay as they are.
+    static std::string Raw(const std::string& texto, bool oem, bool upper);
+    // Whether PAD_CONTRIBUINTE has a row with this CNPJ or CPF (the value travels as a parameter).
+    bool CNPJCPFCadastrado(const std::string& cnpjcpf);
+    // The date as month/day/year without leading zeros (7 March 2009 gives "3/7/2009").
+    static std::string DataParaSQL(TDateTime data);
 
   private:
     void LigarEventos();
+    void LigarRegras();
+    // A row of a master record: key, duplicate test within the master, link, status 1, update audit.
+    void RegraDetalhe(TDataSet& dataSet, const TDetalheMestre& regra);
+    // The duplicate test of a rule: the condition (with its parameters), for an existing record joined with its
+    // key differing from the record's own; raises the message when another row matches.
+    void TestarDuplicidade(TDataSet& dataSet, const std::string& tabela, const std::string& campoChave, bool novo,
+                           std::string condicao, TParams parametros, const std::string& mensagem);
     void LimparEstadoLog();
 
     TDmConexao& m_conexao;
     TDmSeguranca& m_seguranca;
+    TDmSelGeral& m_selGeral;
     std::vector<TClientDataSet*> m_clientDataSets;
     std::map<std::pair<std::string, std::string>, std::string> m_manipuladores;
     std::string m_tabelaLog;
@@ -128,6 +193,10 @@ class TDmCadGeral {
 
 // The program's instance, owned by the application (null until it is created).
 extern TDmCadGeral* DmCadGeral;
+
+// The management unit under which protocols and sectors are recorded; the module hosting the data modules sets it
+// (Ativador itself never does: it stays 0).
+extern int IdUnidadeGestoraAtual;
 
 // The pending operation of a deletion mark being saved.
 inline constexpr int OPERACAO_MARCA_EXCLUSAO = 4;

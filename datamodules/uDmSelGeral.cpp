@@ -331,3 +331,18 @@ void TDmSelGeral::cdsProTaxNewRecord(TDataSet& /*DataSet*/)
 {
     throw EAbort();
 }
+
+bool TDmSelGeral::ExisteRegistro(const std::string& tabela, const std::string& condicao, const TParams& parametros)
+{
+    qryGenerica.Close();
+    qryGenerica.SQL.SetText("SELECT * FROM " + tabela + (condicao.empty() ? std::string() : " WHERE " + condicao));
+    for (int i = 0; i < parametros.Count(); ++i) {
+        TParam& parametro = qryGenerica.ParamByName(parametros[i].nome);
+        parametro.tipo = parametros[i].tipo;
+        parametro.valor = parametros[i].valor;
+    }
+    qryGenerica.Open();
+    const bool existe = !qryGenerica.IsEmpty();
+    qryGenerica.Close();
+    return existe;
+}

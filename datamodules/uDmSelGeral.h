@@ -38,6 +38,12 @@ class TDmSelGeral {
     // The generic query whose statement the existence test replaces.
     TSQLQuery& qryGenerica = Consultas["qryGenerica"];
 
+    // Whether the table has a row that satisfies the condition (the whole table when it is empty): the generic
+    // query's statement becomes a selection of all the table's columns restricted by the condition, and every
+    // value of the condition travels in `parametros`, named in it as ":NOME". The table and column names come
+    // from the caller's code, never from what a user typed.
+    bool ExisteRegistro(const std::string& tabela, const std::string& condicao, const TParams& parametros = {});
+
   private:
     void cdsEmiGuiaCalcFields(TDataSet& DataSet);
     void cdsEmiGuiaNewRecord(TDataSet& DataSet);

@@ -214,6 +214,7 @@ TEST_F(CicloGravacao, FaturasMostramASituacaoDaGuia)
 
 TEST_F(CicloGravacao, ValoresMonetariosSaoGravadosELidosExatos)
 {
+    Cds("cdsTaxa").Open();
     TClientDataSet& valTax = Cds("cdsValTax");
     Abrir(valTax, "ID_COD_TAXA", 1);
     const TDecimal maximo(999999999999999, 2);
@@ -227,7 +228,6 @@ TEST_F(CicloGravacao, ValoresMonetariosSaoGravadosELidosExatos)
         valTax.FieldByName("ID_COD_VIGENCIA_INICIO").SetAsInteger(1);
         valTax.FieldByName("ID_COD_STATUS").SetAsInteger(1);
         valTax.FieldByName("VALOR_TAXA").SetValue(TValor(valor));
-        m.modulos->seguranca->PreencherAuditoriaAlteracao(valTax);
         valTax.Post();
     }
     ASSERT_TRUE(caixas.caixas.empty());
@@ -312,7 +312,8 @@ TEST_F(CicloGravacao, ColunasCalculadas)
         situacoes.push_back(proDocDep.FieldByName("C_SITUACAO").AsString());
     EXPECT_EQ(situacoes, (std::vector<std::string>{"Não Entregue", "Entregue"}));
 
-    // The contributor's document mask follows its nature, case-sensitively.
+    // The contributor's document mask follows its nature, case-sensitively (documents not validated here).
+    m.modulos->conexao->ExecutarSQL("UPDATE PRO_PARAMETRO SET HABILITA_CPFCNPJ = 'N'");
     TClientDataSet& pes = Cds("cdsPes");
     pes.Open();
     const std::pair<const char*, const char*> mascaras[] = {
