@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "database/uDmConexao.h"
+#include "datamodules/uDmCadGeral.h"
+#include "datamodules/uDmCnsGeral.h"
+#include "datamodules/uDmGeral.h"
 #include "datamodules/uDmSelGeral.h"
 #include "framework/LibApl.h"
 #include "login/JanelaProgresso.h"
@@ -23,6 +26,12 @@ ComponentesAtivador::~ComponentesAtivador()
 {
     frmAtvPrincipal = nullptr;
     m_janela.reset();
+    DmGeral = nullptr;
+    m_dmGeral.reset();
+    DmCnsGeral = nullptr;
+    m_dmCnsGeral.reset();
+    DmCadGeral = nullptr;
+    m_dmCadGeral.reset();
     DmSelGeral = nullptr;
     m_dmSelGeral.reset();
     DmSeguranca = nullptr;
@@ -45,6 +54,12 @@ PassosAtivador ComponentesAtivador::Passos()
         DmSeguranca = m_dmSeguranca.get();
         m_dmSelGeral = std::make_unique<TDmSelGeral>(DmConexao->SqlCon);
         DmSelGeral = m_dmSelGeral.get();
+        m_dmCadGeral = std::make_unique<TDmCadGeral>(*DmConexao, *DmSeguranca, *DmSelGeral);
+        DmCadGeral = m_dmCadGeral.get();
+        m_dmCnsGeral = std::make_unique<TDmCnsGeral>(DmConexao->SqlCon);
+        DmCnsGeral = m_dmCnsGeral.get();
+        m_dmGeral = std::make_unique<TDmGeral>(DmConexao->SqlCon);
+        DmGeral = m_dmGeral.get();
     };
     passos.CriarJanelaPrincipal = [this] {
         m_janela = std::make_unique<TfrmAtvPrincipal>();

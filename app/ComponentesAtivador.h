@@ -11,6 +11,9 @@ class TApplicationQt;
 class TDmConexao;
 class TDmSeguranca;
 class TDmSelGeral;
+class TDmCadGeral;
+class TDmCnsGeral;
+class TDmGeral;
 class TfrmAtvPrincipal;
 
 class ComponentesAtivador {
@@ -29,6 +32,9 @@ class ComponentesAtivador {
     std::unique_ptr<TDmConexao> m_dmConexao;
     std::unique_ptr<TDmSeguranca> m_dmSeguranca;
     std::unique_ptr<TDmSelGeral> m_dmSelGeral;
+    std::unique_ptr<TDmCadGeral> m_dmCadGeral;
+    std::unique_ptr<TDmCnsGeral> m_dmCnsGeral;
+    std::unique_ptr<TDmGeral> m_dmGeral;
     std::unique_ptr<TfrmAtvPrincipal> m_janela;
 };
 
