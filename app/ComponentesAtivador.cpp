@@ -7,6 +7,7 @@
 #include "datamodules/uDmSelGeral.h"
 #include "framework/LibApl.h"
 #include "login/ufrmAtvPrincipal.h"
+#include "platform/Cursor.h"
 #include "platform/SinaisTermino.h"
 #include "platform/qt/AplicacaoQt.h"
 #include "security/uDmSeguranca.h"
@@ -27,20 +28,26 @@ ComponentesAtivador::~ComponentesAtivador()
     m_dmSeguranca.reset();
     DmConexao = nullptr;
     m_dmConexao.reset();
+    m_conexaoAntecipada.reset();
 }
 
 PassosAtivador ComponentesAtivador::Passos()
 {
     PassosAtivador passos;
+    passos.IniciarConexao = [this] { m_conexaoAntecipada = std::make_unique<TConexaoAntecipada>(); };
     passos.CriarConexao = [this] {
         const AvisoEspera aviso(TEXTO_ESPERA_CONEXAO);
-        m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao);
+        const CursorEspera cursor;
+        m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao, std::move(m_conexaoAntecipada));
         DmConexao = m_dmConexao.get();
         return DmConexao->SqlCon.Connected();
     };
     passos.CriarModulosDados = [this] {
         m_dmSeguranca = std::make_unique<TDmSeguranca>(*DmConexao);
         DmSeguranca = m_dmSeguranca.get();
+        // The login window reads the entity list as soon as it shows: the database reads what that query uses
+        // while the window is built.
+        DmConexao->SqlCon.PrepararAoFundo({DmSeguranca->Cadeias["Entidade"].qry.SQL.Text()});
         m_dmSelGeral = std::make_unique<TDmSelGeral>(DmConexao->SqlCon);
         DmSelGeral = m_dmSelGeral.get();
     };

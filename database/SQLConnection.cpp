@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <thread>
 
 #include "platform/Excecoes.h"
 
@@ -608,6 +608,14 @@ std::string TParametrosConexao::Valor(const std::string& nome) const
 
 struct TSQLConnection::Impl {
     isc_db_handle banco = 0;
+    // Statements being prepared in the background (PrepararAoFundo); every other use of the attachment waits.
+    std::thread preparacao;
+
+    void AguardarPreparacao()
+    {
+        if (preparacao.joinable())
+            preparacao.join();
+    }
 
     // Statements with parameters kept prepared, by text, the most recently used last. Dropped before any
     // statement that changes the database's structure and when the connection closes.
@@ -622,6 +630,7 @@ struct TSQLConnection::Impl {
     template <class Funcao>
     auto Rodar(TSQLConnection& conexao, const std::string& sql, const TParams& params, Funcao&& corpo)
     {
+        AguardarPreparacao();
         conexao.Open();
         TSQLPosicional texto{sql, {}};
         if (params.Count() > 0)
@@ -712,6 +721,7 @@ void TSQLConnection::SetConnected(bool conectar)
 
 void TSQLConnection::Open()
 {
+    m_impl->AguardarPreparacao();
     if (m_impl->banco)
         return;
     const std::string caminho = Params.Valor("DATABASE");
@@ -751,12 +761,49 @@ void TSQLConnection::Open()
 
 void TSQLConnection::Close()
 {
+    m_impl->AguardarPreparacao();
     if (!m_impl->banco)
         return;
     m_impl->preparadas.clear();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &m_impl->banco);
     m_impl->banco = 0;
+}
+
+void TSQLConnection::AssumirConexao(TSQLConnection& outra)
+{
+    if (&outra == this)
+        return;
+    Close();
+    outra.m_impl->AguardarPreparacao();
+    outra.m_impl->preparadas.clear();
+    m_impl->banco = outra.m_impl->banco;
+    outra.m_impl->banco = 0;
+}
+
+void TSQLConnection::PrepararAoFundo(std::vector<std::string> textos)
+{
+    m_impl->AguardarPreparacao();
+    if (!m_impl->banco || textos.empty())
+        return;
+    m_impl->preparacao = std::thread([banco = m_impl->banco, textos = std::move(textos)]() mutable {
+        for (const std::string& texto : textos) {
+            ISC_STATUS_ARRAY status;
+            isc_tr_handle transacao = 0;
+            static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                       isc_tpb_nowait};
+            isc_start_transaction(status, &transacao, 1, &banco, static_cast<unsigned short>(sizeof tpb), tpb);
+            if (status[0] == 1 && status[1] != 0)
+                return;
+            isc_stmt_handle instrucao = 0;
+            isc_dsql_allocate_statement(status, &banco, &instrucao);
+            if (!(status[0] == 1 && status[1] != 0)) {
+                isc_dsql_prepare(status, &transacao, &instrucao, 0, texto.c_str(), DIALETO, nullptr);
+                isc_dsql_free_statement(status, &instrucao, DSQL_drop);
+            }
+            isc_rollback_transaction(status, &transacao);
+        }
+    });
 }
 
 TResultadoSQL TSQLConnection::Abrir(const std::string& sql, const TParams& params)
