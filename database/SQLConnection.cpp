@@ -1,12 +1,14 @@
 #include "database/SQLConnection.h"
 
 #include <ibase.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/Excecoes.h"
@@ -699,6 +701,15 @@ struct TSQLConnection::Impl {
 
 TSQLConnection::TSQLConnection() : m_impl(std::make_unique<Impl>())
 {
+    // A result is read into many small blocks. Freed, they joined the top of the heap, which the allocator gave
+    // back to the system, and the next result took every page again with a fault (about 500 for 10,000 rows,
+    // most of the cost of reading them): the heap keeps up to 64 MB of freed memory, and blocks up to 32 MB come
+    // from it rather than from mappings of their own, whose release is as dear.
+    static std::once_flag ajuste;
+    std::call_once(ajuste, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
 }
 
 TSQLConnection::~TSQLConnection()
