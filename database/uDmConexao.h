@@ -2,7 +2,6 @@
 // The connection data module: the program's one connection to the central database and the shared
 // statement objects that the query operations run on.
 #include <exception>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
