@@ -28,17 +28,18 @@ ComponentesAtivador::~ComponentesAtivador()
     m_dmSeguranca.reset();
     DmConexao = nullptr;
     m_dmConexao.reset();
-    m_conexaoAntecipada.reset();
 }
 
 PassosAtivador ComponentesAtivador::Passos()
 {
     PassosAtivador passos;
-    passos.IniciarConexao = [this] { m_conexaoAntecipada = std::make_unique<TConexaoAntecipada>(); };
     passos.CriarConexao = [this] {
+        // The database client loads and the server is reached on a thread of its own while the notice and the
+        // wait cursor are put up; the module then takes the outcome, and shows a failure as it always does.
+        auto antecipada = std::make_unique<TConexaoAntecipada>();
         const AvisoEspera aviso(TEXTO_ESPERA_CONEXAO);
         const CursorEspera cursor;
-        m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao, std::move(m_conexaoAntecipada));
+        m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao, std::move(antecipada));
         DmConexao = m_dmConexao.get();
         return DmConexao->SqlCon.Connected();
     };

@@ -8,7 +8,6 @@
 
 class QObject;
 class TApplicationQt;
-class TConexaoAntecipada;
 class TDmConexao;
 class TDmSeguranca;
 class TDmSelGeral;
@@ -27,7 +26,6 @@ class ComponentesAtivador {
   private:
     TApplicationQt& m_aplicacao;
     std::unique_ptr<QObject> m_framework; // owner of the framework components (Geral, Aplicacao, EditorDeTextos)
-    std::unique_ptr<TConexaoAntecipada> m_conexaoAntecipada; // begun in the background, until DmConexao takes it
     std::unique_ptr<TDmConexao> m_dmConexao;
     std::unique_ptr<TDmSeguranca> m_dmSeguranca;
     std::unique_ptr<TDmSelGeral> m_dmSelGeral;

@@ -86,10 +86,6 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
                 return FimAtivador::Manutencao;
             }
 
-            // The settings are known and the program goes on: the database client loads and the server is
-            // reached while the steps before the connection run; the connection step takes the outcome.
-            Executar(passos.IniciarConexao);
-
             if (!ControleExe.InstalacaoDoFabricante())
                 Executar(passos.AtualizarDLLs);
 

@@ -7,7 +7,6 @@ class TApplication;
 
 // The steps that other subsystems supply; an empty one does nothing.
 struct PassosAtivador {
-    std::function<void()> IniciarConexao;       // begins the connection in the background (settings known)
     std::function<void()> AtualizarDLLs;        // component update
     std::function<bool()> CriarConexao;         // creates DmConexao; true when its connection is open
     std::function<void()> CriarModulosDados;    // DmSeguranca, DmSelGeral, DmCadGeral, DmCnsGeral, DmGeral

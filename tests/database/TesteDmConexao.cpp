@@ -291,8 +291,8 @@ TEST_F(ConexaoNoServidor, ConexaoAntecipadaDaOMesmoDesfecho)
 
 TEST_F(ConexaoNoServidor, ConexaoAntecipadaComDadosQueMudaramFicaDeLado)
 {
-    // The settings change between the start and the connection step (the component update connects on its own
-    // and leaves the pair it used): the module connects with what the settings say then.
+    // The settings change between the start in the background and the module's creation: the module connects
+    // with what the settings say then.
     DefinirDados(banco, "OPERADOR", "errada", SEM_CRIPTO_USUARIO, SEM_CRIPTO_SENHA);
     auto antecipada = std::make_unique<TConexaoAntecipada>();
     DadosConexao.Senha = "s3nh@'x";
