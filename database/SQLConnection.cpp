@@ -624,6 +624,23 @@ struct TSQLConnection::Impl {
     static constexpr std::size_t MAXIMO_PREPARADAS = 16;
     std::vector<std::pair<std::string, std::unique_ptr<Instrucao>>> preparadas;
 
+    // Statement texts with named parameters as the client library takes them, by the text as written, the most
+    // recently used last: reading a text for its parameters cost more than the rest of an insert's own work.
+    std::vector<std::pair<std::string, TSQLPosicional>> traducoes;
+
+    const TSQLPosicional& Traduzir(const std::string& sql)
+    {
+        auto achada =
+            std::find_if(traducoes.begin(), traducoes.end(), [&](const auto& item) { return item.first == sql; });
+        if (achada != traducoes.end()) {
+            std::rotate(achada, achada + 1, traducoes.end());
+            return traducoes.back().second;
+        }
+        if (traducoes.size() >= MAXIMO_PREPARADAS)
+            traducoes.erase(traducoes.begin());
+        return traducoes.emplace_back(sql, TraduzirParametros(sql)).second;
+    }
+
     void Esquecer(const std::string& sql)
     {
         std::erase_if(preparadas, [&](const auto& item) { return item.first == sql; });
@@ -634,9 +651,10 @@ struct TSQLConnection::Impl {
     {
         AguardarPreparacao();
         conexao.Open();
-        TSQLPosicional texto{sql, {}};
-        if (params.Count() > 0)
-            texto = TraduzirParametros(sql);
+        TSQLPosicional semParametros;
+        if (params.Count() == 0)
+            semParametros.sql = sql;
+        const TSQLPosicional& texto = params.Count() > 0 ? Traduzir(sql) : semParametros;
         try {
             Transacao transacao(&banco);
             std::unique_ptr<Instrucao> nova;
