@@ -11,6 +11,7 @@
 #include "framework/LibApl.h"
 #include "login/JanelaProgresso.h"
 #include "login/ufrmAtvPrincipal.h"
+#include "platform/Cursor.h"
 #include "platform/SinaisTermino.h"
 #include "platform/qt/AplicacaoQt.h"
 #include "security/uDmSeguranca.h"
@@ -44,14 +45,21 @@ PassosAtivador ComponentesAtivador::Passos()
 {
     PassosAtivador passos;
     passos.CriarConexao = [this] {
+        // The database client loads and the server is reached on a thread of its own while the notice and the
+        // wait cursor are put up; the module then takes the outcome, and shows a failure as it always does.
+        auto antecipada = std::make_unique<TConexaoAntecipada>();
         const AvisoEspera aviso(TEXTO_ESPERA_CONEXAO);
-        m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao);
+        const CursorEspera cursor;
+        m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao, std::move(antecipada));
         DmConexao = m_dmConexao.get();
         return DmConexao->SqlCon.Connected();
     };
     passos.CriarModulosDados = [this] {
         m_dmSeguranca = std::make_unique<TDmSeguranca>(*DmConexao);
         DmSeguranca = m_dmSeguranca.get();
+        // The login window reads the entity list as soon as it shows: the database reads what that query uses
+        // while the window is built.
+        DmConexao->SqlCon.PrepararAoFundo({DmSeguranca->Cadeias["Entidade"].qry.SQL.Text()});
         m_dmSelGeral = std::make_unique<TDmSelGeral>(DmConexao->SqlCon);
         DmSelGeral = m_dmSelGeral.get();
         m_dmCadGeral = std::make_unique<TDmCadGeral>(*DmConexao, *DmSeguranca, *DmSelGeral);

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Start-up time of the login window: from the start of the process to the window ready for typing (shown, active,
-# entity list read) on the demo database, as a ratio to a bare Qt window program started the same way, on the same
-# display, in the same run. Target: a ratio of at most 1.3.
+# entity list read) on the demo database, as a ratio to the floor measured in the same run on the same display:
+#   - a bare Qt window program, shown and activated (what any window costs);
+#   - a bare program that attaches to the database as the program does and reads the entity list with the login
+#     window's query (bench/inicio/consulta_entidades.cpp; what the database work costs);
+#   - both started side by side, timed until both have ended.
+# The limit is the larger of the two programs started side by side (the floor when the window and the database
+# work overlap completely). Target: Ativador at most 1.25 times the limit.
 #
 #   bench/login_inicio.sh [BUILD_FOLDER] [RUNS]        (defaults: build, 15)
 #
 # The demo database is reached two ways: as a file through the embedded engine (as scripts/demo does) and through a
-# Firebird server on 127.0.0.1 (as workstations reach the central database). The program measured is the start-up
-# with the login window wired in (tests/login/inicio_login of the build folder); ATIVADOR_PROGRAMA=path/to/Ativador
-# measures that executable instead, copied into each program folder. Both programs are told to report readiness and close (ATIVADOR_MEDIR_INICIO=1); the component update is
-# switched off (in-house switch), so no FTP server is involved. Without a display the script runs itself under Xvfb.
+# Firebird server on 127.0.0.1 (as workstations reach the central database). The program measured is the build's
+# Ativador, copied into each program folder (ATIVADOR_PROGRAMA=path/to/Ativador measures another executable;
+# without either, the start-up of tests/login/inicio_login). The programs are told to report readiness and close
+# (ATIVADOR_MEDIR_INICIO=1); the component update is switched off (in-house switch), so no FTP server is involved.
+# Without a display the script runs itself under Xvfb.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$raiz/build}")
@@ -103,15 +109,38 @@ int main(int argc, char** argv)
 CPP
 # shellcheck disable=SC2046
 c++ -O2 -std=c++17 -fPIC "$tmp/janela_vazia.cpp" -o "$tmp/janela_vazia" $(pkg-config --cflags --libs Qt6Widgets)
+# The bare database program, on the client library the program links.
+c++ -O2 -std=c++17 "$raiz/bench/inicio/consulta_entidades.cpp" -o "$tmp/consulta" -lfbclient
 
-# Microseconds from the start of the process to its end, after it reported the window ready.
+# The database, user and password of a program folder's connection file.
+dados_conexao() { sed -n 's/^\(DATABASE\|USERNAME\|PASSWORD\)=//p' "$1/conexao.ini" | tr -d '\r'; }
+mapfile -t conexao_embarcado < <(dados_conexao "$embarcado")
+mapfile -t conexao_servidor < <(dados_conexao "$servidor")
+
+# Microseconds from the start of the process to its end, after it reported the window ready (or the rows read).
 medir() {
   local inicio fim saida
   inicio=$(date +%s%N)
   saida=$("$@" 2>"$tmp/erro.txt" || true)
   fim=$(date +%s%N)
-  if ! grep -q '^\[janela pronta\]$' <<<"$saida"; then
-    echo "a janela não ficou pronta: $*" >&2
+  if ! grep -q '^\[\(janela\|consulta\) pronta\]' <<<"$saida"; then
+    echo "o programa não chegou ao fim esperado: $*" >&2
+    cat "$tmp/erro.txt" >&2
+    exit 1
+  fi
+  echo $(((fim - inicio) / 1000))
+}
+# The bare window and the bare database program started together; microseconds until both have ended.
+lado_a_lado() {
+  local inicio fim
+  inicio=$(date +%s%N)
+  "$tmp/janela_vazia" > "$tmp/lado_janela.txt" 2>/dev/null &
+  local pid_janela=$!
+  "$tmp/consulta" "$@" > "$tmp/lado_consulta.txt" 2>"$tmp/erro.txt" || true
+  wait "$pid_janela" || true
+  fim=$(date +%s%N)
+  if ! grep -q '^\[janela pronta\]$' "$tmp/lado_janela.txt" || ! grep -q '^\[consulta pronta\]' "$tmp/lado_consulta.txt"; then
+    echo "os programas lado a lado não chegaram ao fim" >&2
     cat "$tmp/erro.txt" >&2
     exit 1
   fi
@@ -121,24 +150,37 @@ mediana() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : 
 
 # One run of each to warm the caches, then the programs in turn.
 # shellcheck disable=SC2086
-{ medir $prog_embarcado; medir $prog_servidor; medir "$tmp/janela_vazia"; } >/dev/null
-: > "$tmp/embarcado.txt"
-: > "$tmp/servidor_t.txt"
-: > "$tmp/vazia.txt"
+{
+  medir $prog_embarcado; medir $prog_servidor; medir "$tmp/janela_vazia"
+  medir "$tmp/consulta" "${conexao_embarcado[@]}"; medir "$tmp/consulta" "${conexao_servidor[@]}"
+} >/dev/null
+for f in embarcado servidor_t vazia consulta_e consulta_s lado_e lado_s; do : > "$tmp/$f.txt"; done
 for _ in $(seq "$vezes"); do
   # shellcheck disable=SC2086
   medir $prog_embarcado >> "$tmp/embarcado.txt"
   # shellcheck disable=SC2086
   medir $prog_servidor >> "$tmp/servidor_t.txt"
   medir "$tmp/janela_vazia" >> "$tmp/vazia.txt"
+  medir "$tmp/consulta" "${conexao_embarcado[@]}" >> "$tmp/consulta_e.txt"
+  medir "$tmp/consulta" "${conexao_servidor[@]}" >> "$tmp/consulta_s.txt"
+  lado_a_lado "${conexao_embarcado[@]}" >> "$tmp/lado_e.txt"
+  lado_a_lado "${conexao_servidor[@]}" >> "$tmp/lado_s.txt"
 done
 
-emb=$(mediana < "$tmp/embarcado.txt")
-srv=$(mediana < "$tmp/servidor_t.txt")
-vazia=$(mediana < "$tmp/vazia.txt")
-awk -v e="$emb" -v s="$srv" -v v="$vazia" -v n="$vezes" 'BEGIN {
-  printf "janela Qt vazia:                      %6.1f ms (mediana de %d)\n", v / 1000, n
-  printf "janela de acesso, banco embarcado:    %6.1f ms  razão %.2f\n", e / 1000, e / v
-  printf "janela de acesso, servidor 127.0.0.1: %6.1f ms  razão %.2f\n", s / 1000, s / v
-  printf "meta: razão até 1.30\n"
+awk -v n="$vezes" -v carga="$(cut -d' ' -f1-3 /proc/loadavg)" \
+    -v v="$(mediana < "$tmp/vazia.txt")" \
+    -v ce="$(mediana < "$tmp/consulta_e.txt")" -v cs="$(mediana < "$tmp/consulta_s.txt")" \
+    -v le="$(mediana < "$tmp/lado_e.txt")" -v ls="$(mediana < "$tmp/lado_s.txt")" \
+    -v e="$(mediana < "$tmp/embarcado.txt")" -v s="$(mediana < "$tmp/servidor_t.txt")" 'BEGIN {
+  # The limit: the two bare programs side by side, never less than either alone.
+  me = le; if (v > me) me = v; if (ce > me) me = ce
+  ms = ls; if (v > ms) ms = v; if (cs > ms) ms = cs
+  printf "medianas de %d execuções (carga da máquina ao fim: %s)\n", n, carga
+  printf "janela Qt vazia:                           %6.1f ms\n", v / 1000
+  printf "                                          banco embarcado   servidor 127.0.0.1\n"
+  printf "programa que conecta e lê as entidades:   %8.1f ms       %8.1f ms\n", ce / 1000, cs / 1000
+  printf "os dois lado a lado (limite):             %8.1f ms       %8.1f ms\n", me / 1000, ms / 1000
+  printf "janela de acesso do Ativador:             %8.1f ms       %8.1f ms\n", e / 1000, s / 1000
+  printf "razão ao limite:                          %8.2f          %8.2f\n", e / me, s / ms
+  printf "meta: razão até 1.25\n"
 }'

@@ -1,6 +1,7 @@
 #include "database/SQLConnection.h"
 
 #include <ibase.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/Excecoes.h"
 
@@ -608,11 +610,36 @@ std::string TParametrosConexao::Valor(const std::string& nome) const
 
 struct TSQLConnection::Impl {
     isc_db_handle banco = 0;
+    // Statements being prepared in the background (PrepararAoFundo); every other use of the attachment waits.
+    std::thread preparacao;
+
+    void AguardarPreparacao()
+    {
+        if (preparacao.joinable())
+            preparacao.join();
+    }
 
     // Statements with parameters kept prepared, by text, the most recently used last. Dropped before any
     // statement that changes the database's structure and when the connection closes.
     static constexpr std::size_t MAXIMO_PREPARADAS = 16;
     std::vector<std::pair<std::string, std::unique_ptr<Instrucao>>> preparadas;
+
+    // Statement texts with named parameters as the client library takes them, by the text as written, the most
+    // recently used last: reading a text for its parameters cost more than the rest of an insert's own work.
+    std::vector<std::pair<std::string, TSQLPosicional>> traducoes;
+
+    const TSQLPosicional& Traduzir(const std::string& sql)
+    {
+        auto achada =
+            std::find_if(traducoes.begin(), traducoes.end(), [&](const auto& item) { return item.first == sql; });
+        if (achada != traducoes.end()) {
+            std::rotate(achada, achada + 1, traducoes.end());
+            return traducoes.back().second;
+        }
+        if (traducoes.size() >= MAXIMO_PREPARADAS)
+            traducoes.erase(traducoes.begin());
+        return traducoes.emplace_back(sql, TraduzirParametros(sql)).second;
+    }
 
     void Esquecer(const std::string& sql)
     {
@@ -622,10 +649,12 @@ struct TSQLConnection::Impl {
     template <class Funcao>
     auto Rodar(TSQLConnection& conexao, const std::string& sql, const TParams& params, Funcao&& corpo)
     {
+        AguardarPreparacao();
         conexao.Open();
-        TSQLPosicional texto{sql, {}};
-        if (params.Count() > 0)
-            texto = TraduzirParametros(sql);
+        TSQLPosicional semParametros;
+        if (params.Count() == 0)
+            semParametros.sql = sql;
+        const TSQLPosicional& texto = params.Count() > 0 ? Traduzir(sql) : semParametros;
         try {
             Transacao transacao(&banco);
             std::unique_ptr<Instrucao> nova;
@@ -690,6 +719,15 @@ struct TSQLConnection::Impl {
 
 TSQLConnection::TSQLConnection() : m_impl(std::make_unique<Impl>())
 {
+    // A result is read into many small blocks. Freed, they joined the top of the heap, which the allocator gave
+    // back to the system, and the next result took every page again with a fault (about 500 for 10,000 rows,
+    // most of the cost of reading them): the heap keeps up to 64 MB of freed memory, and blocks up to 32 MB come
+    // from it rather than from mappings of their own, whose release is as dear.
+    static std::once_flag ajuste;
+    std::call_once(ajuste, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
 }
 
 TSQLConnection::~TSQLConnection()
@@ -712,6 +750,7 @@ void TSQLConnection::SetConnected(bool conectar)
 
 void TSQLConnection::Open()
 {
+    m_impl->AguardarPreparacao();
     if (m_impl->banco)
         return;
     const std::string caminho = Params.Valor("DATABASE");
@@ -751,12 +790,49 @@ void TSQLConnection::Open()
 
 void TSQLConnection::Close()
 {
+    m_impl->AguardarPreparacao();
     if (!m_impl->banco)
         return;
     m_impl->preparadas.clear();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &m_impl->banco);
     m_impl->banco = 0;
+}
+
+void TSQLConnection::AssumirConexao(TSQLConnection& outra)
+{
+    if (&outra == this)
+        return;
+    Close();
+    outra.m_impl->AguardarPreparacao();
+    outra.m_impl->preparadas.clear();
+    m_impl->banco = outra.m_impl->banco;
+    outra.m_impl->banco = 0;
+}
+
+void TSQLConnection::PrepararAoFundo(std::vector<std::string> textos)
+{
+    m_impl->AguardarPreparacao();
+    if (!m_impl->banco || textos.empty())
+        return;
+    m_impl->preparacao = std::thread([banco = m_impl->banco, textos = std::move(textos)]() mutable {
+        for (const std::string& texto : textos) {
+            ISC_STATUS_ARRAY status;
+            isc_tr_handle transacao = 0;
+            static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                       isc_tpb_nowait};
+            isc_start_transaction(status, &transacao, 1, &banco, static_cast<unsigned short>(sizeof tpb), tpb);
+            if (status[0] == 1 && status[1] != 0)
+                return;
+            isc_stmt_handle instrucao = 0;
+            isc_dsql_allocate_statement(status, &banco, &instrucao);
+            if (!(status[0] == 1 && status[1] != 0)) {
+                isc_dsql_prepare(status, &transacao, &instrucao, 0, texto.c_str(), DIALETO, nullptr);
+                isc_dsql_free_statement(status, &instrucao, DSQL_drop);
+            }
+            isc_rollback_transaction(status, &transacao);
+        }
+    });
 }
 
 TResultadoSQL TSQLConnection::Abrir(const std::string& sql, const TParams& params)

@@ -58,6 +58,14 @@ class TSQLConnection : public TConexaoSQL {
     bool Connected() const override;
     void SetConnected(bool conectar);
 
+    // Takes over the attachment that `outra` opened (with its credentials in Params, set by the caller), leaving
+    // `outra` closed; an attachment of this connection is closed first.
+    void AssumirConexao(TSQLConnection& outra);
+    // Prepares the statements on a thread of its own and lets them go, so that the database has read what they
+    // use before they first run; nothing is executed and a failure is ignored. The next use of the connection
+    // (a statement, Open, Close) waits for it to end.
+    void PrepararAoFundo(std::vector<std::string> textos);
+
     // Named parameters ":NOME" are bound by name; in a text with only "?" the parameters are bound by position.
     // Without parameters the text goes to the server as it stands.
     TResultadoSQL Abrir(const std::string& sql, const TParams& params) override;

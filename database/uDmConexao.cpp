@@ -76,7 +76,91 @@ std::vector<std::string> FrasesConexao(const std::string& arquivoConexao)
     return frases;
 }
 
-TDmConexao::TDmConexao(TApplication* /*owner*/)
+namespace {
+
+bool MesmosDados(const TDadosConexao& a, const TDadosConexao& b)
+{
+    return a.BancoDados == b.BancoDados && a.Usuario == b.Usuario && a.Senha == b.Senha &&
+           a.UsuarioCripto == b.UsuarioCripto && a.SenhaCripto == b.SenhaCripto && a.ArquivoConexao == b.ArquivoConexao;
+}
+
+// Opens the connection on the database with the pair; false with the database's message when it fails.
+bool AbrirConexao(TSQLConnection& conexao, const std::string& bancoDados, const std::string& usuario,
+                  const std::string& senha, std::string& mensagem)
+{
+    mensagem.clear();
+    try {
+        conexao.Close();
+        conexao.LoadParamsOnConnect = false;
+        conexao.Params["DATABASE"] = bancoDados;
+        conexao.Params["USER_NAME"] = usuario;
+        conexao.Params["PASSWORD"] = senha;
+        conexao.VendorLib = "fbclient.dll";
+        conexao.Open();
+        return true;
+    }
+    catch (const std::exception& erro) {
+        mensagem = erro.what();
+        return false;
+    }
+}
+
+// Connects with the plain pair of the settings, or with the enciphered pair deciphered with each connection
+// passphrase in turn; raises Exception with the last message when no pair opened it.
+void ConectarComDados(TSQLConnection& conexao, const TDadosConexao& dados, std::string& usuarioUsado,
+                      std::string& senhaUsada)
+{
+    conexao.Close();
+    conexao.LoadParamsOnConnect = false;
+    conexao.Params["DATABASE"] = dados.BancoDados;
+    std::string mensagem;
+    bool conectado = false;
+    if (ValorConexaoAusente(dados.UsuarioCripto) || ValorConexaoAusente(dados.SenhaCripto)) {
+        usuarioUsado = dados.Usuario;
+        senhaUsada = dados.Senha;
+        conectado = AbrirConexao(conexao, dados.BancoDados, usuarioUsado, senhaUsada, mensagem);
+    }
+    else {
+        for (const std::string& frase : FrasesConexao(dados.ArquivoConexao)) {
+            usuarioUsado = Decifrar3DES(dados.UsuarioCripto, frase);
+            senhaUsada = Decifrar3DES(dados.SenhaCripto, frase);
+            conectado = AbrirConexao(conexao, dados.BancoDados, usuarioUsado, senhaUsada, mensagem);
+            if (conectado)
+                break;
+        }
+    }
+    if (!conectado)
+        throw Exception(mensagem);
+}
+
+} // namespace
+
+TConexaoAntecipada::TConexaoAntecipada() : m_dados(DadosConexao)
+{
+    m_tarefa = std::thread([this] {
+        try {
+            ConectarComDados(m_conexao, m_dados, m_usuario, m_senha);
+        }
+        catch (...) {
+            m_falha = std::current_exception();
+        }
+    });
+}
+
+TConexaoAntecipada::~TConexaoAntecipada()
+{
+    if (m_tarefa.joinable())
+        m_tarefa.join();
+}
+
+bool TConexaoAntecipada::Concluir()
+{
+    if (m_tarefa.joinable())
+        m_tarefa.join();
+    return MesmosDados(m_dados, DadosConexao);
+}
+
+TDmConexao::TDmConexao(TApplication* /*owner*/, std::unique_ptr<TConexaoAntecipada> antecipada)
 {
     // The connection's settings. Dialect, isolation, lock waits, untrimmed chars and whole blobs are what
     // TSQLConnection always does; the values are kept here as the module's settings.
@@ -105,34 +189,23 @@ TDmConexao::TDmConexao(TApplication* /*owner*/)
     cdsGenerica.SetProvider(&dspGenerica);
 
     try {
-        const std::string bancoDados = DadosConexao.BancoDados;
-        const std::string usuario = DadosConexao.Usuario;
-        const std::string senha = DadosConexao.Senha;
-        const std::string usuarioCripto = DadosConexao.UsuarioCripto;
-        const std::string senhaCripto = DadosConexao.SenhaCripto;
-
-        SqlCon.Close();
-        SqlCon.LoadParamsOnConnect = false;
-        SqlCon.Params["DATABASE"] = bancoDados;
-
-        bool conectado = false;
-        std::string mensagem;
         std::string usuarioUsado, senhaUsada;
-        if (ValorConexaoAusente(usuarioCripto) || ValorConexaoAusente(senhaCripto)) {
-            usuarioUsado = usuario;
-            senhaUsada = senha;
-            Conectar(bancoDados, usuarioUsado, senhaUsada, conectado, mensagem);
+        if (antecipada && antecipada->Concluir()) {
+            // The attempt made in the background, with these same settings: its outcome is this one's.
+            if (antecipada->m_falha)
+                std::rethrow_exception(antecipada->m_falha);
+            usuarioUsado = antecipada->m_usuario;
+            senhaUsada = antecipada->m_senha;
+            SqlCon.LoadParamsOnConnect = false;
+            SqlCon.Params["DATABASE"] = DadosConexao.BancoDados;
+            SqlCon.Params["USER_NAME"] = usuarioUsado;
+            SqlCon.Params["PASSWORD"] = senhaUsada;
+            SqlCon.AssumirConexao(antecipada->m_conexao);
         }
         else {
-            for (const std::string& frase : FrasesConexao(DadosConexao.ArquivoConexao)) {
-                usuarioUsado = Decifrar3DES(usuarioCripto, frase);
-                senhaUsada = Decifrar3DES(senhaCripto, frase);
-                if (Conectar(bancoDados, usuarioUsado, senhaUsada, conectado, mensagem))
-                    break;
-            }
+            antecipada.reset();
+            ConectarComDados(SqlCon, DadosConexao, usuarioUsado, senhaUsada);
         }
-        if (!conectado)
-            throw Exception(mensagem);
         DadosConexao.Usuario = usuarioUsado;
         DadosConexao.Senha = senhaUsada;
     }
@@ -145,25 +218,12 @@ TDmConexao::TDmConexao(TApplication* /*owner*/)
 bool TDmConexao::Conectar(const std::string& bancoDados, const std::string& usuario, const std::string& senha,
                           bool& conectado, std::string& mensagem)
 {
-    conectado = false;
-    mensagem.clear();
-    try {
-        SqlCon.Close();
-        SqlCon.LoadParamsOnConnect = false;
-        SqlCon.Params["DATABASE"] = bancoDados;
-        SqlCon.Params["USER_NAME"] = usuario;
-        SqlCon.Params["PASSWORD"] = senha;
-        SqlCon.VendorLib = "fbclient.dll";
-        SqlCon.Open();
+    conectado = AbrirConexao(SqlCon, bancoDados, usuario, senha, mensagem);
+    if (conectado) {
         DadosConexao.Usuario = usuario;
         DadosConexao.Senha = senha;
-        conectado = true;
-        return true;
     }
-    catch (const std::exception& erro) {
-        mensagem = erro.what();
-        return false;
-    }
+    return conectado;
 }
 
 bool TDmConexao::ExecutarSQL(const std::string& sql, TSQLQuery* qry, TClientDataSet* cds)

@@ -1,8 +1,13 @@
 #pragma once
 // The connection data module: the program's one connection to the central database and the shared
 // statement objects that the query operations run on.
+#include <exception>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "configuracao/Lib_Variaveis.h"
 
 #include "database/SQLConnection.h"
 #include "dataset/ClientDataSet.h"
@@ -11,12 +16,37 @@
 
 class TApplication;
 
+// The connection begun in the background as soon as the connection settings are known, so that the database
+// client loads and the server answers while the start-up goes on. It connects as TDmConexao would, with the
+// settings DadosConexao held when it began, and changes no global; TDmConexao takes it over (or, when the
+// settings changed since, lets it go) and only then reports its outcome. Letting it go waits for the attempt
+// to end and closes what it opened.
+class TConexaoAntecipada {
+  public:
+    TConexaoAntecipada();
+    ~TConexaoAntecipada();
+    TConexaoAntecipada(const TConexaoAntecipada&) = delete;
+    TConexaoAntecipada& operator=(const TConexaoAntecipada&) = delete;
+
+  private:
+    friend class TDmConexao;
+    // Waits for the attempt; true when it was made with the settings DadosConexao holds now.
+    bool Concluir();
+
+    TDadosConexao m_dados;
+    TSQLConnection m_conexao;
+    std::string m_usuario, m_senha; // the pair that opened it
+    std::exception_ptr m_falha;     // why it did not open
+    std::thread m_tarefa;
+};
+
 class TDmConexao {
   public:
     // Connects with the credentials of DadosConexao: the plain pair, or the enciphered pair deciphered with
     // each connection passphrase in turn. Never raises on a connection failure: it shows one error dialog
-    // and returns with SqlCon closed (the caller looks at SqlCon.Connected()).
-    explicit TDmConexao(TApplication* owner = nullptr);
+    // and returns with SqlCon closed (the caller looks at SqlCon.Connected()). Given the connection begun in
+    // the background, it takes that one's outcome instead of connecting again.
+    explicit TDmConexao(TApplication* owner = nullptr, std::unique_ptr<TConexaoAntecipada> antecipada = nullptr);
     TDmConexao(const TDmConexao&) = delete;
     TDmConexao& operator=(const TDmConexao&) = delete;
 

@@ -3,6 +3,7 @@
 #include "platform/Excecoes.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,7 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
+#include <string>
 
 namespace {
 
@@ -23,10 +24,87 @@ namespace {
 constexpr long kKeepAliveOcioso = 30;
 constexpr long kKeepAliveIntervalo = 10;
 
-void IniciarCurl()
+// The transfer library is loaded when the first transfer needs it, not with the program: most starts fetch
+// nothing, and the library brings some twenty others (TLS, Kerberos, LDAP, SSH) whose loading every start
+// would pay. Its functions are looked up once; the build needs only its headers.
+constexpr const char* kBibliotecaCurl = "libcurl.so.4";
+
+struct TApiCurl {
+    CURLcode (*global_init)(long);
+    CURL* (*easy_init)();
+    void (*easy_cleanup)(CURL*);
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    const char* (*easy_strerror)(CURLcode);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_cleanup)(CURLM*);
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_perform)(CURLM*, int*);
+    CURLMcode (*multi_timeout)(CURLM*, long*);
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd*, unsigned int, int, int*);
+    CURLMsg* (*multi_info_read)(CURLM*, int*);
+};
+
+// The loaded library, or the reason it could not be loaded (then every transfer fails with it).
+struct TCargaCurl {
+    TApiCurl api{};
+    std::string falha;
+};
+
+template <class F> bool Procurar(void* biblioteca, const char* nome, F& funcao, std::string& falha)
 {
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    void* simbolo = ::dlsym(biblioteca, nome);
+    if (!simbolo) {
+        falha = std::string("a função ") + nome + " não está em " + kBibliotecaCurl;
+        return false;
+    }
+    funcao = reinterpret_cast<F>(simbolo);
+    return true;
+}
+
+const TCargaCurl& CarregarCurl()
+{
+    static const TCargaCurl carga = [] {
+        TCargaCurl c;
+        void* biblioteca = ::dlopen(kBibliotecaCurl, RTLD_NOW | RTLD_LOCAL);
+        if (!biblioteca) {
+            const char* motivo = ::dlerror();
+            c.falha = std::string("a biblioteca ") + kBibliotecaCurl + " não pôde ser carregada (" +
+                      (motivo ? motivo : "motivo desconhecido") + ")";
+            return c;
+        }
+        TApiCurl& a = c.api;
+        std::string& f = c.falha;
+        const bool completa = Procurar(biblioteca, "curl_global_init", a.global_init, f) &&
+                              Procurar(biblioteca, "curl_easy_init", a.easy_init, f) &&
+                              Procurar(biblioteca, "curl_easy_cleanup", a.easy_cleanup, f) &&
+                              Procurar(biblioteca, "curl_easy_setopt", a.easy_setopt, f) &&
+                              Procurar(biblioteca, "curl_easy_getinfo", a.easy_getinfo, f) &&
+                              Procurar(biblioteca, "curl_easy_strerror", a.easy_strerror, f) &&
+                              Procurar(biblioteca, "curl_multi_init", a.multi_init, f) &&
+                              Procurar(biblioteca, "curl_multi_cleanup", a.multi_cleanup, f) &&
+                              Procurar(biblioteca, "curl_multi_add_handle", a.multi_add_handle, f) &&
+                              Procurar(biblioteca, "curl_multi_remove_handle", a.multi_remove_handle, f) &&
+                              Procurar(biblioteca, "curl_multi_perform", a.multi_perform, f) &&
+                              Procurar(biblioteca, "curl_multi_timeout", a.multi_timeout, f) &&
+                              Procurar(biblioteca, "curl_multi_poll", a.multi_poll, f) &&
+                              Procurar(biblioteca, "curl_multi_info_read", a.multi_info_read, f);
+        // The library stays loaded to the end of the process: its global state is set up once.
+        if (completa)
+            a.global_init(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    return carga;
+}
+
+// The library's functions; raises, with the reason, when it is missing.
+const TApiCurl& Curl()
+{
+    const TCargaCurl& carga = CarregarCurl();
+    if (!carga.falha.empty())
+        throw Exception("Falha na comunicação com o \"FTP\": " + carga.falha + ".");
+    return carga.api;
 }
 
 // Longest wait for activity before curl's state machine is run again (milliseconds). curl's own
@@ -168,13 +246,13 @@ struct TSessao {
     void Fechar()
     {
         if (multi && curl && anexado)
-            curl_multi_remove_handle(multi, curl);
+            Curl().multi_remove_handle(multi, curl);
         anexado = false;
         if (multi)
-            curl_multi_cleanup(multi);
+            Curl().multi_cleanup(multi);
         multi = nullptr;
         if (curl)
-            curl_easy_cleanup(curl);
+            Curl().easy_cleanup(curl);
         curl = nullptr;
     }
 
@@ -184,36 +262,36 @@ struct TSessao {
                       std::int64_t limite = -1, const TProgressoTransferencia* progresso = nullptr)
     {
         if (!multi)
-            multi = curl_multi_init();
+            multi = Curl().multi_init();
         if (!curl)
-            curl = curl_easy_init();
+            curl = Curl().easy_init();
         if (!multi || !curl)
             throw Exception("Falha na comunicação com o \"FTP\": não foi possível iniciar o cliente.");
         if (anexado)
-            curl_multi_remove_handle(multi, curl);
+            Curl().multi_remove_handle(multi, curl);
         anexado = false;
         CURL* h = curl;
 
         std::string host = ftp.host.find(':') != std::string::npos ? "[" + ftp.host + "]" : ftp.host;
         std::string url = "ftp://" + host + ":" + std::to_string(ftp.porta) + "/" + EscaparCaminho(caminho);
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_USERNAME, ftp.usuario.empty() ? nullptr : ftp.usuario.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, ftp.usuario.empty() ? nullptr : ftp.senha.c_str());
-        curl_easy_setopt(h, CURLOPT_FTPPORT, ftp.passivo ? nullptr : "-");
-        curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ftp.tempoConexaoMs);
-        curl_easy_setopt(h, CURLOPT_NOBODY, semCorpo ? 1L : 0L);
+        Curl().easy_setopt(h, CURLOPT_URL, url.c_str());
+        Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
+        Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(h, CURLOPT_USERNAME, ftp.usuario.empty() ? nullptr : ftp.usuario.c_str());
+        Curl().easy_setopt(h, CURLOPT_PASSWORD, ftp.usuario.empty() ? nullptr : ftp.senha.c_str());
+        Curl().easy_setopt(h, CURLOPT_FTPPORT, ftp.passivo ? nullptr : "-");
+        Curl().easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ftp.tempoConexaoMs);
+        Curl().easy_setopt(h, CURLOPT_NOBODY, semCorpo ? 1L : 0L);
 
         // Dead peer: keep-alive probes, and a limit on silence while a reply or data is awaited.
         long silencio = ftp.silencioS;
-        curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(h, CURLOPT_TCP_KEEPIDLE, kKeepAliveOcioso);
-        curl_easy_setopt(h, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalo);
-        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, silencio);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, destino >= 0 ? std::max(1L, ftp.taxaMinima) : 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, silencio);
+        Curl().easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+        Curl().easy_setopt(h, CURLOPT_TCP_KEEPIDLE, kKeepAliveOcioso);
+        Curl().easy_setopt(h, CURLOPT_TCP_KEEPINTVL, kKeepAliveIntervalo);
+        Curl().easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, silencio);
+        Curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, destino >= 0 ? std::max(1L, ftp.taxaMinima) : 1L);
+        Curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, silencio);
 
         recepcao.recusa.clear();
         recepcao.arquivo = destino;
@@ -224,13 +302,13 @@ struct TSessao {
         recepcao.progresso = progresso;
         recepcao.cancelado = false;
         erro[0] = 0;
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, destino >= 0 || progresso ? 0L : 1L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TRecepcao::AoProgredir);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &recepcao);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &TRecepcao::AoReceberResposta);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &recepcao);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &TRecepcao::AoReceberDados);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &recepcao);
+        Curl().easy_setopt(h, CURLOPT_NOPROGRESS, destino >= 0 || progresso ? 0L : 1L);
+        Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TRecepcao::AoProgredir);
+        Curl().easy_setopt(h, CURLOPT_XFERINFODATA, &recepcao);
+        Curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &TRecepcao::AoReceberResposta);
+        Curl().easy_setopt(h, CURLOPT_HEADERDATA, &recepcao);
+        Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &TRecepcao::AoReceberDados);
+        Curl().easy_setopt(h, CURLOPT_WRITEDATA, &recepcao);
         CURLcode r = Rodar(h);
         recepcao.arquivo = -1;
         recepcao.progresso = nullptr;
@@ -239,23 +317,23 @@ struct TSessao {
 
     CURLcode Rodar(CURL* h)
     {
-        if (curl_multi_add_handle(multi, h) != CURLM_OK)
+        if (Curl().multi_add_handle(multi, h) != CURLM_OK)
             return CURLE_FAILED_INIT;
         anexado = true;
         int ativos = 1;
         while (ativos > 0) {
-            if (curl_multi_perform(multi, &ativos) != CURLM_OK)
+            if (Curl().multi_perform(multi, &ativos) != CURLM_OK)
                 return CURLE_FAILED_INIT;
             if (ativos == 0)
                 break;
             long espera = -1;
-            curl_multi_timeout(multi, &espera);
+            Curl().multi_timeout(multi, &espera);
             if (espera < 0 || espera > kPassoMaximo)
                 espera = kPassoMaximo;
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(espera), nullptr);
+            Curl().multi_poll(multi, nullptr, 0, static_cast<int>(espera), nullptr);
         }
         int restantes = 0;
-        while (CURLMsg* mensagem = curl_multi_info_read(multi, &restantes))
+        while (CURLMsg* mensagem = Curl().multi_info_read(multi, &restantes))
             if (mensagem->msg == CURLMSG_DONE && mensagem->easy_handle == h)
                 return mensagem->data.result;
         return CURLE_FAILED_INIT;
@@ -266,7 +344,7 @@ struct TSessao {
     {
         if (!recepcao.recusa.empty())
             throw Exception("O servidor \"FTP\" respondeu: " + recepcao.recusa);
-        std::string motivo = erro[0] ? erro : curl_easy_strerror(codigo);
+        std::string motivo = erro[0] ? erro : Curl().easy_strerror(codigo);
         throw Exception("Falha na comunicação com o \"FTP\": " + motivo);
     }
 
@@ -299,7 +377,6 @@ struct TClienteFTP::TEstado : TSessao {};
 
 TClienteFTP::TClienteFTP() : F(std::make_unique<TEstado>())
 {
-    IniciarCurl();
 }
 
 TClienteFTP::~TClienteFTP()
@@ -336,7 +413,7 @@ bool TClienteFTP::Connected() const
     if (!F->conectado || !F->curl)
         return false;
     curl_socket_t s = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(F->curl, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK || s == CURL_SOCKET_BAD)
+    if (Curl().easy_getinfo(F->curl, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK || s == CURL_SOCKET_BAD)
         return false;
     // Between operations the server has nothing to say: a readable control connection was closed by it,
     // or carries its farewell ("421 ...") before closing.
@@ -361,7 +438,7 @@ std::int64_t TClienteFTP::Size(const std::string& nomeRemoto)
         F->Falhar(r);
     // Known only when SIZE was answered with 213; a refused SIZE leaves it at -1.
     curl_off_t tamanho = -1;
-    curl_easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
+    Curl().easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
     return tamanho;
 }
 
@@ -380,14 +457,14 @@ std::int64_t TClienteFTP::Baixar(const std::string& nomeRemoto, int destino, std
                           "\": " + std::strerror(F->recepcao.erroEscrita));
     if (r == CURLE_PARTIAL_FILE && F->recepcao.recusa.empty())
         throw ETransferenciaCurta("Falha na comunicação com o \"FTP\": " +
-                                  std::string(F->erro[0] ? F->erro : curl_easy_strerror(r)));
+                                  std::string(F->erro[0] ? F->erro : Curl().easy_strerror(r)));
     if (r != CURLE_OK)
         F->Falhar(r);
 
     // curl compares the bytes with the size the server announced only when it learnt one, and not in
     // every path: compare here as well, a short file is a broken transfer.
     curl_off_t anunciado = -1;
-    curl_easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    Curl().easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
     if (anunciado >= 0 && anunciado != F->recepcao.recebidos)
         throw ETransferenciaCurta("Falha na comunicação com o \"FTP\": chegaram " +
                                   std::to_string(F->recepcao.recebidos) + " de " + std::to_string(anunciado) +

@@ -1,7 +1,7 @@
 // Reads 10,000 rows and makes 1,000 inserts (each committed on its own, as the program's connection does)
 // through TSQLConnection, each against the same work written by hand on the Firebird client library, in the
 // same run and on the same database (embedded engine, forced writes off). At the end it prints each time as
-// a ratio of the hand-written one; the target is at most 1.5.
+// a ratio of the hand-written one; the target is at most 1.2 in CPU time.
 // Run: build-dir/bench/conexao/ativador_bench_conexao
 #include <benchmark/benchmark.h>
 #include <ibase.h>
@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kLinhas = 10000;
 constexpr int kInclusoes = 1000;
-constexpr double kMeta = 1.5;
+constexpr double kMeta = 1.2;
 const char* const kSelecao = "SELECT ID, NOME, VALOR, DATA_HORA, QUANTIDADE FROM BENCH_LEITURA";
 const char* const kInclusao = "INSERT INTO BENCH_INCLUSAO (ID, NOME, VALOR, DATA_HORA, QUANTIDADE) "
                               "VALUES (:ID, :NOME, :VALOR, :DATA_HORA, :QUANTIDADE)";

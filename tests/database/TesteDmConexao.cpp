@@ -247,4 +247,70 @@ TEST_F(ConexaoNoServidor, SenhaOuCaminhoErradoUmaCaixaEModuloDesconectado)
     }
 }
 
+// The connection begun in the background as soon as the settings are known: the module takes its outcome, with
+// the same dialog as when it connects itself.
+TEST_F(ConexaoNoServidor, ConexaoAntecipadaDaOMesmoDesfecho)
+{
+    struct Caso {
+        std::string usuario, senha, usuarioCripto, senhaCripto;
+        mode_t modoFrases;
+        std::string caixa; // empty: it connects as OPERADOR
+    };
+    const std::string frases = ArquivoFrasesConexao(DadosConexao.ArquivoConexao);
+    for (const Caso& c : std::vector<Caso>{
+             {"OPERADOR", "s3nh@'x", SEM_CRIPTO_USUARIO, SEM_CRIPTO_SENHA, 0600, ""},
+             {"OPERADOR", "errada", SEM_CRIPTO_USUARIO, SEM_CRIPTO_SENHA, 0600,
+              "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
+              "login."},
+             {"plano", "plano", Cifrar3DES("OPERADOR", FRASES[2]), Cifrar3DES("s3nh@'x", FRASES[2]), 0600, ""},
+             {"plano", "plano", Cifrar3DES("OPERADOR", FRASES[0]), Cifrar3DES("s3nh@'x", FRASES[0]), 0640,
+              "O arquivo das frases de conexão \"" + frases +
+                  "\" está aberto a outros usuários; restrinja-o ao seu dono (chmod 600)."}}) {
+        mensagens.caixas.clear();
+        GravarFrases(FRASES, c.modoFrases);
+        DefinirDados(banco, c.usuario, c.senha, c.usuarioCripto, c.senhaCripto);
+        auto antecipada = std::make_unique<TConexaoAntecipada>();
+        EXPECT_TRUE(mensagens.caixas.empty()) << "the outcome is shown by the module, not before";
+        TDmConexao dm(nullptr, std::move(antecipada));
+        if (c.caixa.empty()) {
+            EXPECT_TRUE(mensagens.caixas.empty()) << c.usuario;
+            ASSERT_TRUE(dm.SqlCon.Connected());
+            EXPECT_EQ(UsuarioAtual(dm), "OPERADOR");
+            EXPECT_EQ(DadosConexao.Usuario, "OPERADOR");
+            EXPECT_EQ(DadosConexao.Senha, "s3nh@'x");
+        }
+        else {
+            EXPECT_FALSE(dm.SqlCon.Connected());
+            ASSERT_EQ(mensagens.caixas.size(), 1u);
+            EXPECT_EQ(mensagens.caixas[0].titulo, "Erro");
+            EXPECT_EQ(mensagens.caixas[0].texto, PREFIXO + c.caixa);
+            EXPECT_EQ(DadosConexao.Usuario, c.usuario);
+        }
+    }
+}
+
+TEST_F(ConexaoNoServidor, ConexaoAntecipadaComDadosQueMudaramFicaDeLado)
+{
+    // The settings change between the start in the background and the module's creation: the module connects
+    // with what the settings say then.
+    DefinirDados(banco, "OPERADOR", "errada", SEM_CRIPTO_USUARIO, SEM_CRIPTO_SENHA);
+    auto antecipada = std::make_unique<TConexaoAntecipada>();
+    DadosConexao.Senha = "s3nh@'x";
+    {
+        TDmConexao dm(nullptr, std::move(antecipada));
+        EXPECT_TRUE(mensagens.caixas.empty());
+        ASSERT_TRUE(dm.SqlCon.Connected());
+        EXPECT_EQ(UsuarioAtual(dm), "OPERADOR");
+    }
+
+    antecipada = std::make_unique<TConexaoAntecipada>();
+    DadosConexao.BancoDados = servidor.Endereco("/nao/existe/central.fdb");
+    TDmConexao dm(nullptr, std::move(antecipada));
+    EXPECT_FALSE(dm.SqlCon.Connected());
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_EQ(mensagens.caixas[0].texto, PREFIXO + "I/O error during \"open\" operation for file "
+                                                   "\"/nao/existe/central.fdb\"\nError while trying to open file\n"
+                                                   "No such file or directory");
+}
+
 } // namespace

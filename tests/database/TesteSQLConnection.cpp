@@ -246,6 +246,45 @@ TEST_F(ConexaoEmbarcada, FechadaReabreSeNaProximaInstrucao)
     EXPECT_TRUE(con.Connected());
 }
 
+TEST_F(ConexaoEmbarcada, PrepararAoFundoSoPreparaEAsInstrucoesSeguemNormais)
+{
+    con.Executar("CREATE TABLE PREPARADA (ID INTEGER)", {});
+    // Texts that would change the database if they ran, and one the server refuses: nothing happens.
+    con.PrepararAoFundo({"INSERT INTO PREPARADA VALUES (1)", "DROP TABLE PREPARADA", "SELECT * FROM NAO_EXISTE",
+                         "SELECT COUNT(*) FROM PREPARADA"});
+    EXPECT_EQ(Contar("PREPARADA"), 0);
+    con.Executar("INSERT INTO PREPARADA VALUES (7)", {});
+    EXPECT_EQ(Contar("PREPARADA"), 1);
+
+    // Closing while the statements are prepared waits for them; the connection opens again as usual.
+    con.PrepararAoFundo({"SELECT ID FROM PREPARADA"});
+    con.Close();
+    EXPECT_FALSE(con.Connected());
+    EXPECT_EQ(Contar("PREPARADA"), 1);
+}
+
+TEST_F(ConexaoEmbarcada, AssumirConexaoLevaOAnexoDaOutra)
+{
+    TSQLConnection outra;
+    outra.Params["DATABASE"] = banco.Caminho();
+    outra.Params["USER_NAME"] = "SYSDBA";
+    outra.Open();
+    const std::int64_t anexo =
+        outra.Abrir("SELECT CURRENT_CONNECTION FROM RDB$DATABASE", {}).linhas.at(0).at(0).AsInt64();
+    con.AssumirConexao(outra);
+    EXPECT_FALSE(outra.Connected());
+    ASSERT_TRUE(con.Connected());
+    EXPECT_EQ(con.Abrir("SELECT CURRENT_CONNECTION FROM RDB$DATABASE", {}).linhas.at(0).at(0).AsInt64(), anexo);
+    // The attachment this connection had is closed: only the one taken over remains.
+    EXPECT_EQ(con.Abrir("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                        "AND MON$SYSTEM_FLAG = 0",
+                        {})
+                  .linhas.at(0)
+                  .at(0)
+                  .AsInt64(),
+              0);
+}
+
 TEST(Conexao, CaminhoErradoNaoConectaEDizPorque)
 {
     TSQLConnection con;

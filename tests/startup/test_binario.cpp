@@ -22,12 +22,14 @@ class Binario : public ::testing::Test {
         std::filesystem::copy_file(ATIVADOR_EXE, pasta / "Ativador");
         std::filesystem::permissions(pasta / "Ativador", std::filesystem::perms::owner_all);
     }
-    ResultadoProcesso Executar()
+    ResultadoProcesso Executar(const std::vector<std::string>& ambienteExtra = {})
     {
         std::filesystem::create_directory(pasta / "run");
         std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
-        return ExecutarProcesso({pasta / "Ativador"}, {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen",
-                                                       "XDG_RUNTIME_DIR=" + pasta / "run"});
+        std::vector<std::string> ambiente{"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen",
+                                          "XDG_RUNTIME_DIR=" + pasta / "run"};
+        ambiente.insert(ambiente.end(), ambienteExtra.begin(), ambienteExtra.end());
+        return ExecutarProcesso({pasta / "Ativador"}, ambiente);
     }
     void Configurar(const std::string& local, const std::string& conexao)
     {
@@ -58,6 +60,18 @@ TEST_F(Binario, SemArquivoLocalMostraAsDuasCaixasNaSaidaDeErros)
     EXPECT_EQ(log.substr(0, 3 + 81 + 2), " " + CRLF + std::string(81, '=') + CRLF);
     EXPECT_NE(log.find("\"NÍVEL DE DEPURAÇÃO\" = \"<PARÂMETRO NÃO ESPECIFICADO>\" ..." + CRLF), std::string::npos);
     EXPECT_NE(log.find("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "), std::string::npos);
+}
+
+TEST_F(Binario, InicioQueNaoBuscaArquivosNaoCarregaABibliotecaDeTransferencia)
+{
+    // Through the connection, the data modules and the login window, with the component update tried: nothing
+    // is fetched, so the FTP transfer library and what it brings (TLS, Kerberos, LDAP, SSH) stay out of the
+    // process. The dynamic loader lists every library it loads, those opened while the program runs included.
+    ResultadoProcesso r = Executar({"LD_DEBUG=files"});
+    EXPECT_EQ(r.codigo, 1);
+    ASSERT_NE(r.erros.find("file=libfbclient.so"), std::string::npos) << "the loader listed no library";
+    for (const char* biblioteca : {"libcurl", "libgnutls", "libkrb5", "libldap", "libssh2"})
+        EXPECT_EQ(r.erros.find(std::string("file=") + biblioteca), std::string::npos) << biblioteca;
 }
 
 TEST_F(Binario, ManutencaoParaComCodigoProprio)
