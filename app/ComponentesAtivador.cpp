@@ -10,6 +10,7 @@
 #include "platform/SinaisTermino.h"
 #include "platform/qt/AplicacaoQt.h"
 #include "security/uDmSeguranca.h"
+#include "update/Lib_ATV.h"
 
 ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao)
     : m_aplicacao(aplicacao), m_framework(std::make_unique<QObject>())
@@ -32,6 +33,7 @@ ComponentesAtivador::~ComponentesAtivador()
 PassosAtivador ComponentesAtivador::Passos()
 {
     PassosAtivador passos;
+    passos.AtualizarDLLs = [] { AtualizarDLLs(); };
     passos.CriarConexao = [this] {
         const AvisoEspera aviso(TEXTO_ESPERA_CONEXAO);
         m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao);
