@@ -110,8 +110,7 @@ class TTravaAtualizacao {
 };
 
 // Puts back, in both folders, the copy of every name of the module list whose main copy is missing while its
-// "Old_" backup is there (a swap that was interrupted), and removes what interrupted copies of dead processes
-// left. Names outside the program folder are left alone.
+// "Old_" backup is there (a swap that was interrupted). Names outside the program folder are left alone.
 void RecuperarTrocasInterrompidas(TClientDataSet& ListaModulos);
 
 // ---- Download and swap ----
@@ -143,7 +142,8 @@ void ConectarFTP();
 // except the abort at level "1" (EAbort).
 void CopiarDLLs();
 // Fills missing "Executaveis" copies from the program folder, puts back interrupted swaps and removes the
-// "New_", "Old_" and "Old2_" leftovers of every name of the module list.
+// "New_", "Old_" and "Old2_" leftovers of every name of the module list and the temporary copies of killed
+// processes.
 void ColetarLixo(TClientDataSet& ListaModulos);
 
 // The boxes and lines of the download and swap (name: as listed).

@@ -350,20 +350,18 @@ bool TTravaAtualizacao::Obter(const std::string& pasta, const std::function<bool
 void RecuperarTrocasInterrompidas(TClientDataSet& ListaModulos)
 {
     const std::string pasta = PastaPrograma();
-    std::set<std::string> pastas{pasta, pasta + "Executaveis/"};
     TField& campo = ListaModulos.FieldByName("NOME_ARQUIVO_APLICACAO");
     for (ListaModulos.First(); !ListaModulos.Eof(); ListaModulos.Next()) {
         const std::string nome = campo.AsString();
         if (!NomeDentroDaPasta(nome))
             continue;
-        const TCaminhos c(nome);
-        RestaurarReserva(c.vespera, c.reservaVespera);
-        RestaurarReserva(c.executaveis, c.reservaExec);
-        pastas.insert(PastaDe(c.vespera));
-        pastas.insert(PastaDe(c.executaveis));
+        // The backup's path only when the copy is missing: this runs over every registered file at each start.
+        for (const std::string& relativo : {nome, EXECUTAVEIS + nome}) {
+            const std::string copia = CaminhoNaPasta(pasta, relativo);
+            if (!Existe(copia))
+                RestaurarReserva(copia, CaminhoNaPasta(pasta, ComPrefixo(relativo, PREFIXO_RESERVA)));
+        }
     }
-    for (const std::string& p : pastas)
-        RemoverRestosDeBusca(p);
 }
 
 // ---- FTP client ----
@@ -605,12 +603,16 @@ void ColetarLixo(TClientDataSet& ListaModulos)
 {
     Rastro("1", "- Vai verificar se a pasta \"EXECUTAVEIS\" não está vazia e fazer a \"Coleta de Lixo\".");
     const CursorEspera cursor;
+    const std::string pasta = PastaPrograma();
+    std::set<std::string> pastas{pasta, pasta + "Executaveis/"};
     TField& campo = ListaModulos.FieldByName("NOME_ARQUIVO_APLICACAO");
     for (ListaModulos.First(); !ListaModulos.Eof(); ListaModulos.Next()) {
         const std::string nome = campo.AsString();
         if (!NomeDentroDaPasta(nome))
             continue; // the planning has reported it
         const TCaminhos c(nome);
+        pastas.insert(PastaDe(c.vespera));
+        pastas.insert(PastaDe(c.executaveis));
         RestaurarReserva(c.vespera, c.reservaVespera);
         RestaurarReserva(c.executaveis, c.reservaExec);
         if (!Existe(c.executaveis)) {
@@ -625,6 +627,9 @@ void ColetarLixo(TClientDataSet& ListaModulos)
         ApagarReserva(c.executaveis, c.reservaExec);
         Apagar(c.reserva2Exec);
     }
+    // Temporary copies of processes that were killed.
+    for (const std::string& p : pastas)
+        RemoverRestosDeBusca(p);
     if (NivelDepuracaoAtivo.compare("2") >= 0)
         GravarLog("- \"Coleta de Lixo\" realizada ...");
 }
