@@ -346,4 +346,42 @@ TEST(Concorrencia, CopiasAoMesmoTempoBuscamCadaArquivoUmaVez)
     }
 }
 
+// At level "1" a file that is on neither the disk nor the server ends the start-up with the abort's text, after
+// the box that says so; the files before it were brought up to date.
+TEST(InicioAbortado, ArquivoEmLugarNenhumNoNivel1)
+{
+    TServidorFTP servidor;
+    for (int i = 1; i <= ARQUIVOS; ++i)
+        servidor.CriarArquivo(Nome(i), Conteudo("1.7.0.123", i, Tamanho(i)));
+    BancoTeste banco;
+    std::string sql = Semente(servidor, servidor.Porta());
+    sql.resize(sql.size() - std::string("COMMIT;\n").size());
+    sql += "INSERT INTO SYS_MODULO (ID_SYS_MODULO, ID_COD_TIPO_MODULO, ID_COD_STATUS) VALUES (99, 2, 1);\n"
+           "INSERT INTO SYS_MODULO_PLATAFORMA (ID_SYS_MODULO_PLATAFORMA, ID_SYS_MODULO, ID_SYS_PLATAFORMA) "
+           "VALUES (99, 99, 1);\n"
+           "INSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, NOME_ARQUIVO_APLICACAO, "
+           "HASH_SHA256) VALUES (99, 99, 'Falta.dll', '" +
+           std::string(64, 'f') +
+           "');\n"
+           "INSERT INTO SYS_VERSAO_MODULO (ID_SYS_VERSAO_MODULO, ID_SYS_MODULO_PLATAFORMA, VERSAO_MODULO) "
+           "VALUES (99, 99, 1.00007);\n"
+           "INSERT INTO SYS_BUILD_VERSAO (ID_SYS_BUILD_VERSAO, ID_SYS_VERSAO_MODULO, BUILD_VERSAO) "
+           "VALUES (99, 99, 0.00123);\nCOMMIT;\n";
+    banco.Script(sql);
+    PastaPrograma programa(banco.Caminho(), "SYSDBA", "masterkey");
+    std::string saida;
+    EXPECT_EQ(programa.Executar(saida), 1);
+    const std::string fim = "[caixa] Erro \nOperation aborted\n[fim da caixa]\n";
+    ASSERT_GE(saida.size(), fim.size()) << saida;
+    EXPECT_EQ(saida.substr(saida.size() - fim.size()), fim) << saida;
+    EXPECT_NE(saida.find("[caixa] Ativador\nNão encontrou a \"DLL\" :  \"Falta.dll\", no \"Servidor\"."),
+              std::string::npos)
+        << saida;
+    EXPECT_EQ(saida.find("[janela pronta]"), std::string::npos);
+    EXPECT_EQ(programa.Problemas(true), "");
+    const std::string log = programa.pasta.Ler("Ativador.log");
+    EXPECT_NE(log.find("- E4 - A \"DLL\" não existe no disco. O Processo será abortado!\r\n- E4 - ...\r\n"),
+              std::string::npos);
+}
+
 } // namespace
