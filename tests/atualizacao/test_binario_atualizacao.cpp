@@ -1,7 +1,8 @@
 // The update through the real program, unattended: killed (SIGKILL) at many points of an update of 20 files and
 // started again, and started many times at once on one program folder.
 //
-// ATIVADOR_QUEDA_PASSO=n (default 12) kills at every n-th file event of the update; 1 tries them all (a long run).
+// ATIVADOR_QUEDA_PASSO=n (default 16) kills at every n-th file event of the update; 1 tries them all (a long run),
+// from event ATIVADOR_QUEDA_INICIO (default 1) on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -301,7 +302,8 @@ TEST_F(Queda, AtualizacaoMortaEmQualquerPontoSeRecupera)
     ASSERT_GT(total, 10 * ARQUIVOS);
     const char* passoTexto = std::getenv("ATIVADOR_QUEDA_PASSO");
     const int passo = std::max(1, passoTexto ? std::atoi(passoTexto) : 16);
-    for (int k = 1; k <= total; k += passo)
+    const char* inicioTexto = std::getenv("ATIVADOR_QUEDA_INICIO");
+    for (int k = std::max(1, inicioTexto ? std::atoi(inicioTexto) : 1); k <= total; k += passo)
         Ponto("evento " + std::to_string(k) + " de " + std::to_string(total), k);
     // Moments of the last fifth of the run: mostly the two trickled files, which come last, mid-download.
     for (int i = 0; i < 6; ++i) {
