@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -106,7 +107,8 @@ class ProgressoGravado : public TProgressoBusca {
     }
 
     std::vector<std::string> eventos;
-    int atualizacoes = 0, esperas = 0;
+    int atualizacoes = 0;
+    std::atomic<int> esperas{0};
     std::int64_t ultimoTotal = 0;
     std::string motivoEspera;
     std::string cancelar; // the transfers of files whose text begins with it are cancelled
@@ -605,13 +607,19 @@ TEST(Troca, UmaAtualizacaoPorVezNaPasta)
         ASSERT_EQ(::flock(outra, LOCK_EX), 0);
         ProgressoGravado progresso(c.ambiente.caixas);
         progresso.continuarEsperando = !desistir;
+        std::atomic<bool> fim{false};
         std::thread liberar([&] {
-            // The other copy finishes its update and lets go.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            c.Ambas("Comum.dll", V17);
+            // Once the update waits, the other copy finishes its own and lets go.
+            while (progresso.esperas == 0 && !fim)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!desistir) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                c.Ambas("Comum.dll", V17);
+            }
             ::close(outra);
         });
         const std::string erro = c.Rodar("1");
+        fim = true;
         liberar.join();
         EXPECT_EQ(erro, "");
         EXPECT_EQ(progresso.motivoEspera,
