@@ -44,6 +44,7 @@ ComponentesAtivador::~ComponentesAtivador()
 PassosAtivador ComponentesAtivador::Passos()
 {
     PassosAtivador passos;
+    passos.AtualizarDLLs = [] { AtualizarDLLs(); };
     passos.CriarConexao = [this] {
         // The database client loads and the server is reached on a thread of its own while the notice and the
         // wait cursor are put up; the module then takes the outcome, and shows a failure as it always does.

@@ -18,6 +18,7 @@
 #include "workstation/Lib_Geral.h"
 
 std::vector<std::string> ListaAtualizacao;
+std::map<std::string, std::string> DigestosAtualizacao;
 
 namespace {
 TProgressoBusca* g_progresso = nullptr;
@@ -47,7 +48,8 @@ const std::vector<TRequisito> REQUISITOS_PLATAFORMA = {
 
 const char* const SQL_LISTA_MODULOS =
     "SELECT     MA.NOME_ARQUIVO_APLICACAO, M.ID_SYS_MODULO, "
-    "           MAX(V.VERSAO_MODULO) AS VERSAO_MODULO, MAX(B.BUILD_VERSAO) AS BUILD_VERSAO "
+    "           MAX(V.VERSAO_MODULO) AS VERSAO_MODULO, MAX(B.BUILD_VERSAO) AS BUILD_VERSAO, "
+    "           MAX(MA.HASH_SHA256) AS HASH_SHA256 "
     "FROM       SYS_MODULO M "
     "INNER JOIN COD_TIPO_MODULO TM ON TM.ID_COD_TIPO_MODULO = M.ID_COD_TIPO_MODULO "
     "INNER JOIN SYS_MODULO_PLATAFORMA MP ON MP.ID_SYS_MODULO = M.ID_SYS_MODULO "
@@ -224,6 +226,7 @@ void CriarListaModulos(TClientDataSet& ListaModulos)
     ListaModulos.CreateField("ID_SYS_MODULO", TipoCampo::Inteiro, 0, true);
     ListaModulos.CreateField("VERSAO_MODULO", TipoCampo::Duplo, 0, true);
     ListaModulos.CreateField("BUILD_VERSAO", TipoCampo::Duplo, 0, true);
+    ListaModulos.CreateField("HASH_SHA256", TipoCampo::Texto, 64, false);
     ListaModulos.CreateDataSet();
 }
 
@@ -264,6 +267,7 @@ class LimpezaAtualizacao {
     {
         DecimalSeparator = ',';
         LiberarConexao();
+        LiberarFtpAtualizacao();
     }
     LimpezaAtualizacao(const LimpezaAtualizacao&) = delete;
     LimpezaAtualizacao& operator=(const LimpezaAtualizacao&) = delete;
@@ -315,7 +319,12 @@ void LerListaModulos(TDmConexao& dm, TClientDataSet& ListaModulos)
         ListaModulos.FieldByName("ID_SYS_MODULO").SetAsInteger(dados.FieldByName("ID_SYS_MODULO").AsInteger());
         ListaModulos.FieldByName("VERSAO_MODULO").SetAsFloat(dados.FieldByName("VERSAO_MODULO").AsFloat());
         ListaModulos.FieldByName("BUILD_VERSAO").SetAsFloat(dados.FieldByName("BUILD_VERSAO").AsFloat());
+        const std::string digesto = Trim(dados.FieldByName("HASH_SHA256").AsString());
+        ListaModulos.FieldByName("HASH_SHA256").SetAsString(digesto);
         ListaModulos.Post();
+        const std::string nome = dados.FieldByName("NOME_ARQUIVO_APLICACAO").AsString();
+        if (!digesto.empty())
+            DigestosAtualizacao.emplace(nome, digesto);
     }
     dados.Close();
 }
@@ -328,6 +337,7 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
     const CursorEspera cursor;
     DecimalSeparator = '.';
     ListaAtualizacao.clear();
+    DigestosAtualizacao.clear();
 
     LimpezaAtualizacao limpeza;
     VerificarRequisitos();
@@ -344,6 +354,23 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
 
     Rastro("2", "- Vai executar o \"Select\" p/buscar as \"DLLs\" e popular o \"CDS(Client Data Set)\".");
     LerListaModulos(*DmConexao, ListaModulos);
+
+    // One update at a time in this folder: a copy that waited plans from what the other left on disk.
+    TTravaAtualizacao trava;
+    TProgressoBusca* progresso = ProgressoAtualizacao();
+    bool esperou = false;
+    const bool obtida = trava.Obter(PastaPrograma(), [progresso, &esperou](const std::string& motivo) {
+        esperou = true;
+        return progresso ? progresso->Esperar(motivo) : true;
+    });
+    if (progresso && esperou)
+        progresso->Terminar();
+    if (!obtida) {
+        limpeza.LiberarConexao();
+        GravarLog(LINHA_ATUALIZACAO_DESISTIDA);
+        return;
+    }
+    RecuperarTrocasInterrompidas(ListaModulos);
 
     MontarListaAtualizacao(ListaModulos);
 

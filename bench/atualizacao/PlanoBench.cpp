@@ -1,5 +1,6 @@
-// The update planning (MontarListaAtualizacao: the module list read row by row, both copies of every file
-// found and their versions read and compared) over 1,000 and 10,000 registered files, with both folders
+// The update planning as the update runs it (the folder's update lock taken, interrupted swaps looked for, then
+// MontarListaAtualizacao: the module list read row by row, both copies of every file found and their versions
+// read and compared) over 1,000 and 10,000 registered files, with both folders
 // filled with library files of the registered version, so nothing goes on the list. Prints the time per file
 // (target: at most 50 µs at 1,000) and the ratio 10,000 / 1,000 (target: at most 10.5).
 // Run: build-dir/bench/atualizacao/ativador_bench_atualizacao
@@ -73,6 +74,12 @@ void BM_Planejamento(benchmark::State& state)
     DecimalSeparator = '.';
     for (auto _ : state) {
         ListaAtualizacao.clear();
+        TTravaAtualizacao trava;
+        if (!trava.Obter(ambiente.Raiz() + "/", {})) {
+            state.SkipWithError("a pasta não foi reservada");
+            break;
+        }
+        RecuperarTrocasInterrompidas(ambiente.lista);
         MontarListaAtualizacao(ambiente.lista);
         if (!ListaAtualizacao.empty()) {
             state.SkipWithError("a lista devia sair vazia");

@@ -55,11 +55,16 @@ TEST_F(Binario, SemArquivoLocalMostraAsDuasCaixasNaSaidaDeErros)
                            // the connection is still tried with the defaults, and its failure shown once
                            "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
                            "\r-> I/O error during \"open\" operation for file \"<CAMINHO NAO ESPECIFICADO>\"\n"
-                           "Error while trying to open file\nNo such file or directory\n[fim da caixa]\n");
+                           "Error while trying to open file\nNo such file or directory\n[fim da caixa]\n"
+                           // the component update reads the database first: its query's error ends the start-up
+                           "[caixa] Erro \nI/O error during \"open\" operation for file \"<CAMINHO NAO "
+                           "ESPECIFICADO>\"\nError while trying to open file\nNo such file or directory\n"
+                           "[fim da caixa]\n");
     const std::string log = pasta.Ler("Ativador.log");
     EXPECT_EQ(log.substr(0, 3 + 81 + 2), " " + CRLF + std::string(81, '=') + CRLF);
     EXPECT_NE(log.find("\"NÍVEL DE DEPURAÇÃO\" = \"<PARÂMETRO NÃO ESPECIFICADO>\" ..." + CRLF), std::string::npos);
-    EXPECT_NE(log.find("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "), std::string::npos);
+    // An error stop writes no closing block, and the log stays.
+    EXPECT_EQ(log.find("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "), std::string::npos);
 }
 
 TEST_F(Binario, InicioQueNaoBuscaArquivosNaoCarregaABibliotecaDeTransferencia)
@@ -140,7 +145,8 @@ TEST_F(Binario, ServidorDeBancoQueNaoRespondeDesisteComAMensagem)
     close(servidor);
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.erros, "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
-                       "\r-> connection rejected by remote interface\n[fim da caixa]\n");
+                       "\r-> connection rejected by remote interface\n[fim da caixa]\n"
+                       "[caixa] Erro \nconnection rejected by remote interface\n[fim da caixa]\n");
 }
 
 } // namespace

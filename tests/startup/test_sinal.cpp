@@ -25,6 +25,8 @@ class SinalDeTermino : public ::testing::Test {
   protected:
     SinalDeTermino() : banco(true)
     {
+        // No shared file registered: the component update has nothing to fetch (no FTP server here).
+        banco.Script("UPDATE SYS_MODULO SET ID_COD_STATUS = 2 WHERE ID_COD_TIPO_MODULO = 2;\nCOMMIT;\n");
         std::filesystem::copy_file(ATIVADOR_EXE, pasta / "Ativador");
         std::filesystem::create_directory(pasta / "run");
         std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);

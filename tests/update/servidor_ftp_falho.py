@@ -6,6 +6,7 @@ what a normal server never does:
   --sem-size          SIZE is refused ("502 ...") for every file;
   --recusar-login     every login is refused ("530 Login recusado: conta bloqueada.");
   file "curto-*"      SIZE tells the real size, RETR sends only half of it and then "226";
+  file "curto2-*"     the same for the first two RETR of the file (server-wide), whole afterwards;
   file "queda-*"      RETR sends part of the file, then both connections are reset (no reply);
   file "mudo-*"       RETR sends part of the file, then the server stops answering that session
                       without closing anything, as a peer that vanished;
@@ -76,6 +77,7 @@ class Controle(FTPHandler):
     falha = None
     ritmo = None
     alternancia = 0
+    retr_por_arquivo = {}
 
     def registrar(self, linha):
         if self.arquivo_log:
@@ -108,6 +110,11 @@ class Controle(FTPHandler):
         for prefixo in ("curto", "queda", "mudo"):
             if nome.startswith(prefixo + "-"):
                 self.falha = prefixo
+        if nome.startswith("curto2-"):
+            vezes = Controle.retr_por_arquivo.get(nome, 0) + 1
+            Controle.retr_por_arquivo[nome] = vezes
+            if vezes <= 2:
+                self.falha = "curto"
         if nome.startswith("lento-"):
             self.ritmo = (16 * 1024, 0.05)
         if nome.startswith("gotas-"):
