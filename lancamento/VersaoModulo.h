@@ -52,9 +52,8 @@ inline constexpr const char* MENSAGEM_TRANSFERENCIA_CANCELADA = "A transferênci
 // The installation's bound on one transfer, in megabytes: [LIMITE_DOWNLOAD] VALOR= of Arquivo_Local.ini.
 inline constexpr const char* SECAO_LIMITE_DOWNLOAD = "LIMITE_DOWNLOAD";
 
-// Fetch attempts of one file and connection attempts to the server.
+// Fetch attempts of one file (the connection attempts are TENTATIVAS_CONEXAO_FTP).
 inline constexpr int DOWNLOADS_MODULO = 4;
-inline constexpr int TENTATIVAS_CONEXAO_FTP = 4;
 // Ativador's own registration.
 inline constexpr int ID_MODULO_ATIVADOR = 16;
 

@@ -16,6 +16,9 @@
 
 #include "platform/Excecoes.h"
 
+// Connection attempts to the suite's FTP server before giving up, for the update and the module fetch alike.
+inline constexpr int TENTATIVAS_CONEXAO_FTP = 4;
+
 // A transfer that the user (or the caller's progress function) stopped.
 class ETransferenciaCancelada : public Exception {
   public:

@@ -128,7 +128,6 @@ void LiberarFtpAtualizacao();
 // Set before each download, true once it ended.
 extern bool DownloadConcluido;
 
-inline constexpr int TENTATIVAS_CONEXAO_FTP = 4;
 inline constexpr int TENTATIVAS_DOWNLOAD = 3;
 inline constexpr const char* TITULO_CONEXAO_FTP = "Informação :";
 inline constexpr const char* MENSAGEM_CONEXAO_FTP = "Não foi possível a conexão com o \"FTP\". ";
