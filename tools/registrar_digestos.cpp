@@ -1,13 +1,16 @@
 // registrar-digestos PASTA_DO_ATIVADOR PASTA_DO_FTP: for the administrator. Computes the SHA-256 digest of the
 // files that the suite's FTP server offers (PASTA_DO_FTP: the folder it serves, as the administrator publishes
-// it) and writes it to SYS_MODULO_ARQUIVO.HASH_SHA256 of every row whose file name (its last component, the name
-// Ativador fetches) is there. Without a digest Ativador refuses every fetched file.
+// it) and writes it to SYS_MODULO_ARQUIVO.HASH_SHA256 of every row whose file is there: the update of shared files
+// fetches a name with its folders ("Lib\\X.dll" as "Lib/X.dll"), the module fetch by its last component, so the
+// file at the whole name is taken when the folder has it, otherwise the file at the last component. Without a
+// digest Ativador refuses every fetched file.
 //
 // The database is the one of the installation: the connection file named by PASTA_DO_ATIVADOR/Arquivo_Local.ini,
 // with its plain or enciphered credentials, as Ativador reads them; no password goes on the command line.
 // One line per row on standard output: id, name, digest, or "(ausente)" when the folder lacks the file, or
 // "(recusado)" for a name outside the program folder. Exit status 0, 1 on a failure (message on standard
 // error), 2 on a wrong call.
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -80,9 +83,12 @@ int main(int argc, char** argv)
                 situacao = "(recusado)";
             }
             else {
-                const std::size_t barra = linha.nome.find_last_of("/\\");
-                const std::string remoto = barra == std::string::npos ? linha.nome : linha.nome.substr(barra + 1);
-                const std::string digesto = DigestoNaPasta(pastaFtp, remoto);
+                std::string inteiro = linha.nome;
+                std::replace(inteiro.begin(), inteiro.end(), '\\', '/');
+                std::string digesto = DigestoNaPasta(pastaFtp, inteiro);
+                const std::size_t barra = inteiro.find_last_of('/');
+                if (digesto.empty() && barra != std::string::npos)
+                    digesto = DigestoNaPasta(pastaFtp, inteiro.substr(barra + 1));
                 if (digesto.empty()) {
                     situacao = "(ausente)";
                 }

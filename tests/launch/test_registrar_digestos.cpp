@@ -22,7 +22,13 @@ TEST(RegistrarDigestos, GravaODigestoDosArquivosDaPastaDoFtpNasLinhasDoMesmoNome
     EscreverArquivo(ftp + "Protocolo.exe", "MZ protocolo");
     EscreverArquivo(ftp + "Comum.dll", "MZ comum");
     EscreverArquivo(raiz.Caminho() + "Tributos.exe", "fora da pasta do FTP");
+    // A name with folders: the file at the whole name (what the update fetches), else at its last component.
+    EscreverArquivo(ftp + "Lib/Relatorios.dll", "MZ relatorios na pasta Lib");
+    EscreverArquivo(ftp + "Relatorios.dll", "MZ relatorios na raiz");
+    EscreverArquivo(ftp + "Impressao.dll", "MZ impressao na raiz");
     banco.Script("UPDATE SYS_MODULO_ARQUIVO SET HASH_SHA256 = 'antigo' WHERE ID_SYS_MODULO_ARQUIVO = 3;\n"
+                 "UPDATE SYS_MODULO_ARQUIVO SET NOME_ARQUIVO_APLICACAO = 'Lib\\' || NOME_ARQUIVO_APLICACAO "
+                 "WHERE ID_SYS_MODULO_ARQUIVO IN (21, 22);\n"
                  "UPDATE SYS_MODULO_ARQUIVO SET NOME_ARQUIVO_APLICACAO = '..\\Tributos.exe' "
                  "WHERE ID_SYS_MODULO_ARQUIVO = 2;\nCOMMIT;\n");
 
@@ -39,14 +45,16 @@ TEST(RegistrarDigestos, GravaODigestoDosArquivosDaPastaDoFtpNasLinhasDoMesmoNome
     con.Params["DATABASE"] = banco.Caminho();
     con.Params["USER_NAME"] = "SYSDBA";
     const TResultadoSQL linhas = con.Abrir("SELECT ID_SYS_MODULO_ARQUIVO, HASH_SHA256 FROM SYS_MODULO_ARQUIVO WHERE "
-                                           "ID_SYS_MODULO_ARQUIVO IN (1, 2, 3, 20) "
+                                           "ID_SYS_MODULO_ARQUIVO IN (1, 2, 3, 20, 21, 22) "
                                            "ORDER BY 1",
                                            {});
-    ASSERT_EQ(linhas.linhas.size(), 4u);
+    ASSERT_EQ(linhas.linhas.size(), 6u);
     EXPECT_EQ(linhas.linhas[0][1].AsString(), DigestoSHA256Arquivo(ftp + "Protocolo.exe"));
     EXPECT_TRUE(linhas.linhas[1][1].IsNull());           // a name that leaves the folder is never digested
     EXPECT_EQ(linhas.linhas[2][1].AsString(), "antigo"); // a file the folder lacks keeps what it had
     EXPECT_EQ(linhas.linhas[3][1].AsString(), DigestoSHA256Arquivo(ftp + "Comum.dll"));
+    EXPECT_EQ(linhas.linhas[4][1].AsString(), DigestoSHA256Arquivo(ftp + "Lib/Relatorios.dll"));
+    EXPECT_EQ(linhas.linhas[5][1].AsString(), DigestoSHA256Arquivo(ftp + "Impressao.dll"));
 }
 
 } // namespace
