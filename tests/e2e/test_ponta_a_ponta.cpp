@@ -151,9 +151,11 @@ class PontaAPonta : public ::testing::Test {
         tela.Clicar(janela, OPERADOR_X, OPERADOR_Y);
         tela.Teclas("ctrl+a");
     }
-    // A message box other than the login window, by its caption; empty when none appears within `espera`.
-    std::string EsperarCaixa(const std::string& regex, std::chrono::milliseconds espera = 20s)
+    // A message box other than the login window, by its caption (a regular expression in the system's
+    // Windows-1252, as the texts of this source are); empty when none appears within `espera`.
+    std::string EsperarCaixa(const std::string& regexCp1252, std::chrono::milliseconds espera = 20s)
     {
+        const std::string regex = ExecutarProcesso({"iconv", "-f", "CP1252", "-t", "UTF-8"}, {}, {}, regexCp1252).saida;
         const auto limite = std::chrono::steady_clock::now() + espera;
         do {
             const ResultadoProcesso r = ExecutarProcesso({"xdotool", "search", "--onlyvisible", "--name", regex},
@@ -176,7 +178,7 @@ class PontaAPonta : public ::testing::Test {
             Capturar(captura, tela.Geometria(caixa));
         const std::string texto = tela.TextoDaCaixa(caixa);
         tela.Teclas("Return");
-        for (int i = 0; i < 50 && tela.ExisteJanela(regex) && EsperarCaixa(regex, 0ms) == caixa; ++i)
+        for (int i = 0; i < 50 && EsperarCaixa(regex, 0ms) == caixa; ++i)
             std::this_thread::sleep_for(100ms);
         return texto;
     }
@@ -415,7 +417,9 @@ TEST_F(PontaAPonta, ServidorQueAceitaEFicaMudoNaoTravaAJanela)
     EXPECT_FALSE(fotos.Ler("1.png") == fotos.Ler("2.png"));
     // Its cancel button answers.
     tela.Clicar(janela, PAINEL_BUSCA.x + PAINEL_BUSCA.largura / 2, PAINEL_BUSCA.y + PAINEL_BUSCA.altura - 20);
-    std::cerr << LerEFecharCaixa(".") << "\n";
+    EXPECT_EQ(LerEFecharCaixa("^Informação : $"), ComoExibido("Não foi possível a conexão com o \"FTP\" ..."));
+    const std::string erro = LerEFecharCaixa("^Erro na atualização do \"Módulo\" \\.\\.\\.$");
+    EXPECT_TRUE(erro.starts_with("O  Aplicativo :   \"Protocolo.exe\",   pode  não  estar  atualizado!\n")) << erro;
     ASSERT_EQ(Fechar(), 0);
     EXPECT_TRUE(inst.Recebido().empty());
     EXPECT_TRUE(inst.RegistrosAbertura().empty());
