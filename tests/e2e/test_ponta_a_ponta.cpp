@@ -94,6 +94,13 @@ std::string TokenDeHoje()
     return ExecutarProcesso({"md5sum"}, {}, {}, std::string(data) + "demo-chave-modulos").saida.substr(0, 32);
 }
 
+// The smallest rectangle that holds both.
+Retangulo Uniao(const Retangulo& a, const Retangulo& b)
+{
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.largura, b.x + b.largura) - x, std::max(a.y + a.altura, b.y + b.altura) - y};
+}
+
 // A server that accepts connections (the system completes them) and never says a word.
 class ServidorMudo {
   public:
@@ -175,7 +182,7 @@ class PontaAPonta : public ::testing::Test {
         if (caixa.empty())
             return "(nenhuma caixa \"" + regex + "\"; saída: " + inst.Saida() + ")";
         if (!captura.empty())
-            Capturar(captura, tela.Geometria(caixa));
+            Capturar(captura, janela.empty() ? tela.Geometria(caixa) : Uniao(Janela(), tela.Geometria(caixa)));
         const std::string texto = tela.TextoDaCaixa(caixa);
         tela.Teclas("Return");
         for (int i = 0; i < 50 && EsperarCaixa(regex, 0ms) == caixa; ++i)
@@ -244,8 +251,8 @@ TEST_F(PontaAPonta, AdminAbreModuloDesatualizadoQueEBuscadoConferidoEIniciado)
     ASSERT_EQ(recebido.size(), 1u) << inst.Saida();
     EXPECT_EQ(recebido[0], Esperado(executavel, "1", "1", "1"));
     // The runner's own window says what it received, over the login window.
-    if (!EsperarCaixa("^Executor da demonstracao$").empty())
-        Capturar("demo-modulo.png", {0, 0, 1024, 768});
+    if (const std::string executor = EsperarCaixa("^Executor da demonstracao$"); !executor.empty())
+        Capturar("demo-modulo.png", Uniao(Janela(), tela.Geometria(executor)));
     // The older file was replaced by the one the server offers, whose digest is the registered one.
     EXPECT_TRUE(PastaTemporaria::LerArquivo(executavel) == ArquivoDemo("Protocolo.exe"));
     const auto log = inst.Ftp().Log();
