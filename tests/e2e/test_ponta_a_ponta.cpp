@@ -278,6 +278,7 @@ TEST_F(PontaAPonta, SenhaErradaMostraACaixaENadaELancado)
     tela.Focar(janela);
     ClicarOk();
     EXPECT_EQ(LerEFecharCaixa("^Ativador$"), ComoExibido("\"Senha inválida\"."));
+    EXPECT_TRUE(EsperarCaixa(".", 2s).empty()) << "another box after the refusal";
     ASSERT_EQ(Fechar(), 0);
     EXPECT_TRUE(inst.Recebido().empty());
     EXPECT_TRUE(inst.RegistrosAbertura().empty());
@@ -449,9 +450,11 @@ TEST_F(PontaAPonta, AtualizadorRecusadoEmOutraEstacao)
 TEST_F(PontaAPonta, SegundaCopiaTerminaComCodigoDois)
 {
     ASSERT_NO_FATAL_FAILURE(Abrir());
-    const ResultadoProcesso r = ExecutarProcesso(
-        {inst.Programa() + "Ativador"}, {"DISPLAY=" + tela.Display(), "QT_QPA_PLATFORM=xcb", "ATIVADOR_DIALOGOS=texto",
-                                         "XDG_RUNTIME_DIR=" + inst.Programa() + "run"});
+    // Bounded: a second copy that went on would otherwise wait for its window to close.
+    const ResultadoProcesso r =
+        ExecutarProcesso({"timeout", "60", inst.Programa() + "Ativador"},
+                         {"DISPLAY=" + tela.Display(), "QT_QPA_PLATFORM=xcb", "ATIVADOR_DIALOGOS=texto",
+                          "XDG_RUNTIME_DIR=" + inst.Programa() + "run"});
     EXPECT_EQ(r.codigo, 2);
     EXPECT_EQ(CaixasDaSaida(r.erros),
               (std::vector<Caixa>{
