@@ -1,0 +1,492 @@
+// The program as its users meet it: the real Ativador executable on a virtual display of its own, typed into and
+// clicked through the X server, on a copy of the demo database with the project's FTP server and the demo's
+// runner (which records what a started module received).
+//
+// With ATIVADOR_CAPTURAS=<folder> the tests also keep the screenshots the README shows (the target
+// capturas_demo writes them into docs/).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "comum/Processo.h"
+#include "e2e/InstalacaoE2E.h"
+#include "e2e/TelaVirtual.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Places in the login window, from its layout: the panel stands at (7, 6); in it the user-name field at
+// (43, 235, 259 x 22) and the OK picture at (44, 383).
+constexpr int OK_X = 7 + 44 + 20, OK_Y = 6 + 383 + 15;
+constexpr int SAIR_X = 7 + 175 + 20, SAIR_Y = OK_Y; // the exit picture, beside it at (175, 383)
+constexpr int OPERADOR_X = 7 + 43 + 100, OPERADOR_Y = 6 + 235 + 11;
+// The fetch panel covers the window's middle: (30, height / 2 - 60, width - 60, 120); its cancel button is the
+// last row.
+constexpr int LARGURA_JANELA = 372, ALTURA_JANELA = 485;
+const Retangulo PAINEL_BUSCA{30, ALTURA_JANELA / 2 - 60, LARGURA_JANELA - 60, 120};
+
+struct Caixa {
+    std::string titulo, texto;
+    bool operator==(const Caixa&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Caixa& c)
+{
+    return o << "[" << c.titulo << "] " << c.texto;
+}
+
+// The boxes of an unattended run, from the program's standard error ("[caixa] <caption>", the text,
+// "[fim da caixa]"); other lines are the toolkit's.
+std::vector<Caixa> CaixasDaSaida(const std::string& saida)
+{
+    std::vector<Caixa> caixas;
+    const std::string inicio = "[caixa] ", fim = "\n[fim da caixa]\n";
+    for (std::size_t p = saida.find(inicio); p != std::string::npos; p = saida.find(inicio, p)) {
+        if (p != 0 && saida[p - 1] != '\n') {
+            p += inicio.size();
+            continue;
+        }
+        const std::size_t fimTitulo = saida.find('\n', p);
+        const std::size_t fimTexto = saida.find(fim, fimTitulo);
+        if (fimTitulo == std::string::npos || fimTexto == std::string::npos)
+            break;
+        caixas.push_back({saida.substr(p + inicio.size(), fimTitulo - p - inicio.size()),
+                          saida.substr(fimTitulo + 1, fimTexto - fimTitulo - 1)});
+        p = fimTexto + fim.size();
+    }
+    return caixas;
+}
+
+// The text of a box as a message box shows it: each line break of the system (LF CR) is one line.
+std::string ComoExibido(const std::string& texto)
+{
+    std::string r;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '\n' || c == '\r') {
+            if (i + 1 < texto.size() && (texto[i + 1] == '\n' || texto[i + 1] == '\r') && texto[i + 1] != c)
+                ++i;
+            r += '\n';
+        }
+        else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+// The launch token of today: MD5 of the local date (yyyymmdd) and the demo's suffix.
+std::string TokenDeHoje()
+{
+    char data[16];
+    const std::time_t agora = std::time(nullptr);
+    std::strftime(data, sizeof data, "%Y%m%d", std::localtime(&agora));
+    return ExecutarProcesso({"md5sum"}, {}, {}, std::string(data) + "demo-chave-modulos").saida.substr(0, 32);
+}
+
+// The smallest rectangle that holds both.
+Retangulo Uniao(const Retangulo& a, const Retangulo& b)
+{
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.largura, b.x + b.largura) - x, std::max(a.y + a.altura, b.y + b.altura) - y};
+}
+
+// A server that accepts connections (the system completes them) and never says a word.
+class ServidorMudo {
+  public:
+    ServidorMudo()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
+            listen(m_socket, 16) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+            throw std::runtime_error("servidor mudo não abriu");
+        m_porta = ntohs(endereco.sin_port);
+    }
+    ~ServidorMudo() { close(m_socket); }
+    int Porta() const { return m_porta; }
+
+  private:
+    int m_socket = -1;
+    int m_porta = 0;
+};
+
+class PontaAPonta : public ::testing::Test {
+  protected:
+    // Starts the program and waits for its login window. `texto`: its boxes go to standard error.
+    void Abrir(bool texto = false)
+    {
+        if (texto)
+            inst.IniciarModoTexto(tela);
+        else
+            inst.Iniciar(&tela);
+        janela = tela.EsperarJanela("^Ativador$");
+        ASSERT_FALSE(janela.empty()) << inst.Saida();
+        tela.Focar(janela);
+    }
+    // Types the user and the password, each left with Tab: the user is checked, the module list loaded.
+    void Entrar(const std::string& usuario, const std::string& senha)
+    {
+        tela.Digitar(usuario);
+        tela.Teclas("Tab");
+        tela.Digitar(senha);
+        tela.Teclas("Tab");
+    }
+    // Picks a module in the list by typing its name, then presses Enter there (the OK action).
+    void Lancar(const std::string& moduloUtf8)
+    {
+        tela.Digitar(moduloUtf8);
+        tela.Teclas("Return");
+    }
+    void ClicarOk() { tela.Clicar(janela, OK_X, OK_Y); }
+    // Clicks into the user-name field and selects what it holds.
+    void VoltarAoOperador()
+    {
+        tela.Clicar(janela, OPERADOR_X, OPERADOR_Y);
+        tela.Teclas("ctrl+a");
+    }
+    // A message box other than the login window, by its caption (a regular expression in the system's
+    // Windows-1252, as the texts of this source are); empty when none appears within `espera`.
+    std::string EsperarCaixa(const std::string& regexCp1252, std::chrono::milliseconds espera = 20s)
+    {
+        const std::string regex = ExecutarProcesso({"iconv", "-f", "CP1252", "-t", "UTF-8"}, {}, {}, regexCp1252).saida;
+        const auto limite = std::chrono::steady_clock::now() + espera;
+        do {
+            const ResultadoProcesso r = ExecutarProcesso({"xdotool", "search", "--onlyvisible", "--name", regex},
+                                                         {"DISPLAY=" + tela.Display()});
+            std::istringstream ids(r.saida);
+            for (std::string id; std::getline(ids, id);)
+                if (!id.empty() && id != janela)
+                    return id;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < limite);
+        return {};
+    }
+    // Reads the open box of that caption and closes it with Enter (its default button).
+    std::string LerEFecharCaixa(const std::string& regex, const std::string& captura = {})
+    {
+        const std::string caixa = EsperarCaixa(regex);
+        if (caixa.empty())
+            return "(nenhuma caixa \"" + regex + "\"; saída: " + inst.Saida() + ")";
+        if (!captura.empty())
+            Capturar(captura, janela.empty() ? tela.Geometria(caixa) : Uniao(Janela(), tela.Geometria(caixa)));
+        const std::string texto = tela.TextoDaCaixa(caixa);
+        tela.Teclas("Return");
+        for (int i = 0; i < 50 && EsperarCaixa(regex, 0ms) == caixa; ++i)
+            std::this_thread::sleep_for(100ms);
+        return texto;
+    }
+    std::vector<Caixa> Caixas() const { return CaixasDaSaida(inst.Saida()); }
+    // Waits for the runner to record `n` launches.
+    std::vector<std::vector<std::string>> EsperarRecebido(std::size_t n = 1)
+    {
+        const auto limite = std::chrono::steady_clock::now() + 30s;
+        while (inst.Recebido().size() < n && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(100ms);
+        return inst.Recebido();
+    }
+    // Waits until the output shows `n` boxes (unattended boxes do not wait for anybody).
+    void EsperarCaixas(std::size_t n)
+    {
+        const auto limite = std::chrono::steady_clock::now() + 30s;
+        while (Caixas().size() < n && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(100ms);
+    }
+    // Closes the login window with its exit picture, and waits for the end.
+    std::optional<int> Fechar()
+    {
+        tela.Clicar(janela, SAIR_X, SAIR_Y);
+        return inst.EsperarFim(30s);
+    }
+    // A screenshot for the README, when asked for (ATIVADOR_CAPTURAS).
+    void Capturar(const std::string& nome, const Retangulo& parte) const
+    {
+        if (const char* pasta = std::getenv("ATIVADOR_CAPTURAS"); pasta && *pasta)
+            tela.Capturar(std::string(pasta) + "/" + nome, parte);
+    }
+    Retangulo Janela() const { return tela.Geometria(janela); }
+    // What the runner receives for a launch of the demo's first entity by user `usuario` of module `modulo`
+    // (the domain id is the module's in the demo). Without enciphered credentials in the connection file, the
+    // placeholders that stand for them hold blanks and reach the module as four pieces each.
+    std::vector<std::string> Esperado(const std::string& executavel, const std::string& usuario,
+                                      const std::string& modulo, const std::string& dominio)
+    {
+        return {executavel, TokenDeHoje(),   inst.Banco(), "SYSDBA",         "masterkey", usuario,
+                modulo,     dominio,         "0001",       "12345678000195", "<USUARIO",  "CRYPTO",
+                "NAO",      "ESPECIFICADO>", "<SENHA",     "CRYPTO",         "NAO",       "ESPECIFICADA>"};
+    }
+
+    TelaVirtual tela;
+    InstalacaoE2E inst;
+    std::string janela;
+};
+
+TEST_F(PontaAPonta, AdminAbreModuloDesatualizadoQueEBuscadoConferidoEIniciado)
+{
+    fs::copy_file(PROTOCOLO_ANTIGO, inst.Executaveis() + "Protocolo.exe");
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    tela.Digitar("admin");
+    tela.Teclas("Tab");
+    tela.Digitar("admin");
+    Capturar("demo-login.png", Janela());
+    tela.Teclas("Tab");
+    tela.Digitar("Protocolo");
+    ClicarOk();
+
+    const std::string executavel = inst.Executaveis() + "Protocolo.exe";
+    const auto recebido = EsperarRecebido();
+    ASSERT_EQ(recebido.size(), 1u) << inst.Saida();
+    EXPECT_EQ(recebido[0], Esperado(executavel, "1", "1", "1"));
+    // The runner's own window says what it received, over the login window.
+    if (const std::string executor = EsperarCaixa("^Executor da demonstracao$"); !executor.empty())
+        Capturar("demo-modulo.png", Uniao(Janela(), tela.Geometria(executor)));
+    // The older file was replaced by the one the server offers, whose digest is the registered one.
+    EXPECT_TRUE(PastaTemporaria::LerArquivo(executavel) == ArquivoDemo("Protocolo.exe"));
+    const auto log = inst.Ftp().Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "RETR Protocolo.exe"), 1);
+
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
+    EXPECT_TRUE(Caixas().empty()) << inst.Saida();
+    const auto registros = inst.RegistrosAbertura();
+    ASSERT_EQ(registros.size(), 1u);
+    EXPECT_TRUE(registros[0].usuario.ends_with(" | admin")) << registros[0].usuario;
+    EXPECT_EQ(registros[0].executavel, "\"" + executavel + "\"");
+    EXPECT_EQ(registros[0].mensagem, "ATIVADO COM SUCESSO");
+    EXPECT_EQ(registros[0].foraAtivador, "N");
+}
+
+TEST_F(PontaAPonta, SenhaErradaMostraACaixaENadaELancado)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    Entrar("admin", "admim");
+    // A real message box of the toolkit, read from the screen: its caption and text.
+    EXPECT_EQ(LerEFecharCaixa("^Ativador$", "demo-erro.png"), ComoExibido("\"Senha inválida\"."));
+    // OK all the same: the launch checks the password again.
+    tela.Focar(janela);
+    ClicarOk();
+    EXPECT_EQ(LerEFecharCaixa("^Ativador$"), ComoExibido("\"Senha inválida\"."));
+    EXPECT_TRUE(EsperarCaixa(".", 2s).empty()) << "another box after the refusal";
+    ASSERT_EQ(Fechar(), 0);
+    EXPECT_TRUE(inst.Recebido().empty());
+    EXPECT_TRUE(inst.RegistrosAbertura().empty());
+    EXPECT_FALSE(fs::exists(inst.Executaveis() + "Protocolo.exe"));
+}
+
+TEST_F(PontaAPonta, SenhaQueVaiExpirarAvisaELanca)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir(true));
+    Entrar("maria", "maria");
+    Lancar("Tributos");
+    const auto recebido = EsperarRecebido();
+    ASSERT_EQ(recebido.size(), 1u) << inst.Saida();
+    EXPECT_EQ(recebido[0], Esperado(inst.Executaveis() + "Tributos.exe", "2", "2", "2"));
+    EXPECT_EQ(Caixas(), (std::vector<Caixa>{{"Informação", "Sua Senha expira em 5 dia(s)."}}));
+    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(inst.RegistrosAbertura().size(), 1u);
+    EXPECT_TRUE(inst.RegistrosAbertura()[0].usuario.ends_with(" | maria"));
+}
+
+TEST_F(PontaAPonta, SenhaExpiradaNaoLanca)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir(true));
+    Entrar("joao", "joao");
+    Lancar("Protocolo");
+    EsperarCaixas(1);
+    ASSERT_EQ(Fechar(), 0);
+    EXPECT_EQ(Caixas(), (std::vector<Caixa>{{"Ativador", "\"Senha expirada\"! Entre em contato com o "
+                                                         "\"Administrador\" do \"Sistema\"."}}));
+    EXPECT_TRUE(inst.Recebido().empty());
+    EXPECT_TRUE(inst.RegistrosAbertura().empty());
+    EXPECT_TRUE(inst.Ftp().Log().empty());
+}
+
+TEST_F(PontaAPonta, UsuarioDesabilitadoNaoLanca)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir(true));
+    tela.Digitar("pedro");
+    tela.Teclas("Tab"); // refused on leaving the field, which keeps the focus
+    EsperarCaixas(1);
+    ClicarOk(); // and refused again by the launch
+    EsperarCaixas(2);
+    ASSERT_EQ(Fechar(), 0);
+    const Caixa desabilitado{"Ativador", "\"Usuário\" não habilitado no \"Sistema\"."};
+    EXPECT_EQ(Caixas(), (std::vector<Caixa>{desabilitado, desabilitado}));
+    EXPECT_TRUE(inst.Recebido().empty());
+    EXPECT_TRUE(inst.RegistrosAbertura().empty());
+}
+
+TEST_F(PontaAPonta, NomeTrocadoDepoisDaListaValeOSegundoUsuario)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir(true));
+    // admin loads his list and picks a module maria may not open ...
+    Entrar("admin", "admin");
+    tela.Digitar("Legisla");
+    // ... then maria's name and password are typed over his, and the OK picture clicked.
+    VoltarAoOperador();
+    tela.Digitar("maria");
+    tela.Teclas("Tab ctrl+a");
+    tela.Digitar("maria");
+    ClicarOk();
+    EsperarCaixas(2);
+    // The launch refuses a list that is not maria's; hers is loaded: Protocolo and Tributos.
+    const Caixa expira{"Informação", "Sua Senha expira em 5 dia(s)."};
+    EXPECT_EQ(Caixas(),
+              (std::vector<Caixa>{expira, {"Ativador", "Escolha, na lista, o \"Módulo\" que deseja abrir."}}));
+    EXPECT_TRUE(inst.Recebido().empty());
+    tela.Digitar("Tributos");
+    tela.Teclas("Return");
+    const auto recebido = EsperarRecebido();
+    ASSERT_EQ(recebido.size(), 1u) << inst.Saida();
+    EXPECT_EQ(recebido[0], Esperado(inst.Executaveis() + "Tributos.exe", "2", "2", "2"));
+    ASSERT_EQ(Fechar(), 0);
+    EXPECT_EQ(inst.RegistrosAbertura().size(), 1u);
+    EXPECT_FALSE(fs::exists(inst.Executaveis() + "Legislacao.exe"));
+}
+
+TEST_F(PontaAPonta, OkComOMouseAntesDaListaPedeOModulo)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir(true));
+    tela.Digitar("admin");
+    tela.Teclas("Tab");
+    tela.Digitar("admin");
+    ClicarOk(); // the password field never left: no module list yet
+    EsperarCaixas(1);
+    EXPECT_EQ(Caixas(), (std::vector<Caixa>{{"Ativador", "Escolha, na lista, o \"Módulo\" que deseja abrir."}}));
+    EXPECT_TRUE(inst.Recebido().empty());
+    EXPECT_TRUE(inst.Ftp().Log().empty());
+    // The list is there now, with the focus: the module is picked and started.
+    Lancar("Protocolo");
+    const auto recebido = EsperarRecebido();
+    ASSERT_EQ(recebido.size(), 1u) << inst.Saida();
+    EXPECT_EQ(recebido[0], Esperado(inst.Executaveis() + "Protocolo.exe", "1", "1", "1"));
+    ASSERT_EQ(Fechar(), 0);
+}
+
+TEST_F(PontaAPonta, ServidorFtpParadoComModuloAusenteMostraACaixaENadaSePerde)
+{
+    fs::copy_file(PROTOCOLO_ANTIGO, inst.Executaveis() + "Tributos.exe");
+    inst.Ftp().Parar();
+    ASSERT_NO_FATAL_FAILURE(Abrir(true));
+    Entrar("admin", "admin");
+    Lancar("Protocolo");
+    EsperarCaixas(2);
+    ASSERT_EQ(Fechar(), 0);
+    const auto caixas = Caixas();
+    ASSERT_EQ(caixas.size(), 2u) << inst.Saida();
+    EXPECT_EQ(caixas[0], (Caixa{"Informação : ", "Não foi possível a conexão com o \"FTP\" ..."}));
+    EXPECT_EQ(caixas[1].titulo, "Erro na atualização do \"Módulo\" ...");
+    EXPECT_TRUE(caixas[1].texto.starts_with("O  Aplicativo :   \"Protocolo.exe\",   pode  não  estar  atualizado!\n\r"))
+        << caixas[1].texto;
+    EXPECT_TRUE(caixas[1].texto.ends_with("\n\rEntre  em  contato  com  o  \"Suporte Técnico\".")) << caixas[1].texto;
+    EXPECT_TRUE(inst.Recebido().empty());
+    EXPECT_TRUE(inst.RegistrosAbertura().empty());
+    // Nothing half-fetched is left, and the other module is as it was.
+    std::vector<std::string> arquivos;
+    for (const auto& e : fs::directory_iterator(inst.Executaveis()))
+        arquivos.push_back(e.path().filename().string());
+    EXPECT_EQ(arquivos, (std::vector<std::string>{"Tributos.exe"}));
+    EXPECT_TRUE(PastaTemporaria::LerArquivo(inst.Executaveis() + "Tributos.exe") == ProtocoloAntigo());
+}
+
+TEST_F(PontaAPonta, ServidorQueAceitaEFicaMudoNaoTravaAJanela)
+{
+    ServidorMudo mudo;
+    inst.Sql("UPDATE SYS_FTP SET PORTA_FTP = " + std::to_string(mudo.Porta()) + ";");
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    Entrar("admin", "admin");
+    tela.Digitar("Protocolo");
+    ClicarOk();
+    std::this_thread::sleep_for(2s);
+    const Retangulo j = Janela();
+    const Retangulo painel{j.x + PAINEL_BUSCA.x, j.y + PAINEL_BUSCA.y, PAINEL_BUSCA.largura, PAINEL_BUSCA.altura};
+    // The panel says what it waits for ...
+    const std::string lido = tela.LerTexto(painel);
+    EXPECT_NE(lido.find("Buscando"), std::string::npos) << lido;
+    EXPECT_NE(lido.find("Protocolo.exe"), std::string::npos) << lido;
+    Capturar("demo-busca.png", j);
+    // ... and goes on painting: its busy bar moves between two screenshots.
+    PastaTemporaria fotos;
+    tela.Capturar(fotos / "1.png", painel);
+    std::this_thread::sleep_for(700ms);
+    tela.Capturar(fotos / "2.png", painel);
+    EXPECT_FALSE(fotos.Ler("1.png") == fotos.Ler("2.png"));
+    // Its cancel button answers.
+    tela.Clicar(janela, PAINEL_BUSCA.x + PAINEL_BUSCA.largura / 2, PAINEL_BUSCA.y + PAINEL_BUSCA.altura - 20);
+    EXPECT_EQ(LerEFecharCaixa("^Informação : $"), ComoExibido("Não foi possível a conexão com o \"FTP\" ..."));
+    const std::string erro = LerEFecharCaixa("^Erro na atualização do \"Módulo\" \\.\\.\\.$");
+    EXPECT_TRUE(erro.starts_with("O  Aplicativo :   \"Protocolo.exe\",   pode  não  estar  atualizado!\n")) << erro;
+    ASSERT_EQ(Fechar(), 0);
+    EXPECT_TRUE(inst.Recebido().empty());
+    EXPECT_TRUE(inst.RegistrosAbertura().empty());
+}
+
+TEST_F(PontaAPonta, AtualizadorRecusadoEmOutraEstacao)
+{
+    inst.Sql("UPDATE SYS_CONFIGURACAO SET IP_SERVIDOR_ATUALIZACAO = '10.255.255.1';");
+    ASSERT_NO_FATAL_FAILURE(Abrir(true));
+    Entrar("admin", "admin");
+    Lancar("Atualizador");
+    EsperarCaixas(1);
+    ASSERT_EQ(Fechar(), 0);
+    EXPECT_EQ(Caixas(), (std::vector<Caixa>{{"Ativador", "Esta máquina não tem permissão para acessar o Módulo \n\r"
+                                                         "\"Atualizador de Versões : (ATU)\"."}}));
+    EXPECT_TRUE(inst.Recebido().empty());
+    EXPECT_TRUE(inst.RegistrosAbertura().empty());
+}
+
+TEST_F(PontaAPonta, SegundaCopiaTerminaComCodigoDois)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    // Bounded: a second copy that went on would otherwise wait for its window to close.
+    const ResultadoProcesso r =
+        ExecutarProcesso({"timeout", "60", inst.Programa() + "Ativador"},
+                         {"DISPLAY=" + tela.Display(), "QT_QPA_PLATFORM=xcb", "ATIVADOR_DIALOGOS=texto",
+                          "XDG_RUNTIME_DIR=" + inst.Programa() + "run"});
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(CaixasDaSaida(r.erros),
+              (std::vector<Caixa>{
+                  {"Programa Aberto", "Este programa já está aberto; não é possível abrir uma nova cópia ..."}}));
+    // The first copy goes on.
+    EXPECT_FALSE(inst.EsperarFim(0ms));
+    EXPECT_EQ(tela.EsperarJanela("^Ativador$", 0ms), janela);
+    ASSERT_EQ(Fechar(), 0);
+}
+
+TEST_F(PontaAPonta, ManutencaoMostraACaixaETerminaComCodigoTres)
+{
+    inst.EscreverConexao(inst.Banco(), "S");
+    inst.Iniciar(&tela);
+    EXPECT_EQ(LerEFecharCaixa("^Ativador$"),
+              ComoExibido("O \"ATIVADOR\" não pode ser aberto no momento.\n\rAlguma Manutenção, ou "
+                          "Atualização, está sendo realizada.\n\rTente novamente mais tarde ou entre em "
+                          "contato com o \"Suporte Técnico\"."));
+    EXPECT_EQ(inst.EsperarFim(30s), 3);
+}
+
+TEST_F(PontaAPonta, BancoAusenteMostraUmaCaixaETerminaComErro)
+{
+    inst.EscreverConexao(inst.Programa() + "nao-existe.fdb");
+    inst.Iniciar(&tela);
+    EXPECT_EQ(LerEFecharCaixa("^Erro$"),
+              ComoExibido("Ocorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": \r-> I/O error "
+                          "during \"open\" operation for file \"" +
+                          inst.Programa() +
+                          "nao-existe.fdb\"\nError while trying to open file\nNo such file or directory"));
+    EXPECT_EQ(inst.EsperarFim(30s), 1);
+    EXPECT_TRUE(EsperarCaixa(".", 0ms).empty());
+}
+
+} // namespace
