@@ -16,8 +16,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const ARQUIVOS_FTP[] = {"Protocolo.exe",   "Tributos.exe", "Legislacao.exe",
-                                    "Atualizador.exe", "Comum.dll",    "Atualiza_ATV.exe"};
+const char* const ARQUIVOS_FTP[] = {"Protocolo.exe", "Tributos.exe",   "Legislacao.exe", "Atualizador.exe",
+                                    "Comum.dll",     "Relatorios.dll", "Impressao.dll",  "Atualiza_ATV.exe"};
+// The shared files the start-up's update keeps current: the installation starts with them current in both
+// folders, so that only the scenarios about the update see one.
+const char* const ARQUIVOS_COMPARTILHADOS[] = {"Comum.dll", "Relatorios.dll", "Impressao.dll"};
 
 std::string ParaUtf8(const std::string& cp1252)
 {
@@ -53,6 +56,10 @@ InstalacaoE2E::InstalacaoE2E() : m_ftp(std::make_unique<TServidorFTP>())
     fs::permissions(Programa() + "run", fs::perms::owner_all);
     fs::copy_file(ATIVADOR_EXE, Programa() + "Ativador");
     fs::permissions(Programa() + "Ativador", fs::perms::owner_all);
+    for (const char* nome : ARQUIVOS_COMPARTILHADOS) {
+        m_programa.Escrever(nome, ArquivoDemo(nome));
+        m_programa.Escrever(std::string("Executaveis/") + nome, ArquivoDemo(nome));
+    }
     m_programa.Escrever("Arquivo_Local.ini", "[LOCAL_ARQUIVO_INI_SERVER]\r\nCAMINHO=" + Programa() +
                                                  "conexao.ini\r\n[NIVEL_DEPURACAO]\r\nVALOR=1\r\n"
                                                  "[EXECUTOR_WINDOWS]\r\nVALOR=" ATIVADOR_FONTES

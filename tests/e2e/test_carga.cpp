@@ -74,6 +74,8 @@ TEST(Carga, ProcessosQueEntramELancamAoMesmoTempoSaoTodosRegistrados)
         sql += "UPDATE SYS_MODULO_ARQUIVO SET HASH_SHA256 = '" + DigestoSHA256Arquivo(ftp.Pasta() + "/" + nome) +
                "' WHERE NOME_ARQUIVO_APLICACAO = '" + nome + "';\n";
     }
+    // The shared files are not this test's subject: none is registered, so the start-up's update fetches nothing.
+    sql += "UPDATE SYS_MODULO SET ID_COD_STATUS = 2 WHERE ID_COD_TIPO_MODULO = 2;\n";
     RodarScript(banco, sql + "COMMIT;\n", "SYSDBA", servidor.SenhaSysdba());
 
     // Each copy has its program folder, with the module current on disk, and its session.

@@ -397,7 +397,9 @@ TEST_F(PontaAPonta, ServidorFtpParadoComModuloAusenteMostraACaixaENadaSePerde)
     std::vector<std::string> arquivos;
     for (const auto& e : fs::directory_iterator(inst.Executaveis()))
         arquivos.push_back(e.path().filename().string());
-    EXPECT_EQ(arquivos, (std::vector<std::string>{"Tributos.exe"}));
+    std::sort(arquivos.begin(), arquivos.end());
+    EXPECT_EQ(arquivos,
+              (std::vector<std::string>{"Comum.dll", "Impressao.dll", "Relatorios.dll", "Tributos.exe"}));
     EXPECT_TRUE(PastaTemporaria::LerArquivo(inst.Executaveis() + "Tributos.exe") == ProtocoloAntigo());
 }
 
@@ -476,7 +478,7 @@ TEST_F(PontaAPonta, ManutencaoMostraACaixaETerminaComCodigoTres)
     EXPECT_EQ(inst.EsperarFim(30s), 3);
 }
 
-TEST_F(PontaAPonta, BancoAusenteMostraUmaCaixaETerminaComErro)
+TEST_F(PontaAPonta, BancoAusenteMostraOErroDaConexaoETerminaComErro)
 {
     inst.EscreverConexao(inst.Programa() + "nao-existe.fdb");
     inst.Iniciar(&tela);
@@ -485,6 +487,9 @@ TEST_F(PontaAPonta, BancoAusenteMostraUmaCaixaETerminaComErro)
                           "during \"open\" operation for file \"" +
                           inst.Programa() +
                           "nao-existe.fdb\"\nError while trying to open file\nNo such file or directory"));
+    // The update's first query, on the connection that failed, then ends the start-up in its own box.
+    const std::string fim = LerEFecharCaixa("^Erro $");
+    EXPECT_FALSE(fim.starts_with("(nenhuma caixa")) << fim;
     EXPECT_EQ(inst.EsperarFim(30s), 1);
     EXPECT_TRUE(EsperarCaixa(".", 0ms).empty());
 }
