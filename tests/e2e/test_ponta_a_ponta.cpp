@@ -398,8 +398,7 @@ TEST_F(PontaAPonta, ServidorFtpParadoComModuloAusenteMostraACaixaENadaSePerde)
     for (const auto& e : fs::directory_iterator(inst.Executaveis()))
         arquivos.push_back(e.path().filename().string());
     std::sort(arquivos.begin(), arquivos.end());
-    EXPECT_EQ(arquivos,
-              (std::vector<std::string>{"Comum.dll", "Impressao.dll", "Relatorios.dll", "Tributos.exe"}));
+    EXPECT_EQ(arquivos, (std::vector<std::string>{"Comum.dll", "Impressao.dll", "Relatorios.dll", "Tributos.exe"}));
     EXPECT_TRUE(PastaTemporaria::LerArquivo(inst.Executaveis() + "Tributos.exe") == ProtocoloAntigo());
 }
 
