@@ -118,18 +118,9 @@ mapfile -t conexao_embarcado < <(dados_conexao "$embarcado")
 mapfile -t conexao_servidor < <(dados_conexao "$servidor")
 
 # Microseconds from the start of the process to its end, after it reported the window ready (or the rows read).
-medir() {
-  local inicio fim saida
-  inicio=$(date +%s%N)
-  saida=$("$@" 2>"$tmp/erro.txt" || true)
-  fim=$(date +%s%N)
-  if ! grep -q '^\[\(janela\|consulta\) pronta\]' <<<"$saida"; then
-    echo "o programa não chegou ao fim esperado: $*" >&2
-    cat "$tmp/erro.txt" >&2
-    exit 1
-  fi
-  echo $(((fim - inicio) / 1000))
-}
+# shellcheck source=comum/medir.sh
+. "$raiz/bench/comum/medir.sh"
+medir() { medir_ate '^\[\(janela\|consulta\) pronta\]' "$@"; }
 # The bare window and the bare database program started together; microseconds until both have ended.
 lado_a_lado() {
   local inicio fim
@@ -146,7 +137,6 @@ lado_a_lado() {
   fi
   echo $(((fim - inicio) / 1000))
 }
-mediana() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # One run of each to warm the caches, then the programs in turn.
 # shellcheck disable=SC2086

@@ -85,25 +85,18 @@ INI
 pasta com_atualizacao N
 pasta sem_atualizacao TRIVONEX
 
-# Microseconds from the start of the process to its end, after it reported the window ready.
+# shellcheck source=../comum/medir.sh
+. "$raiz/bench/comum/medir.sh"
+# Microseconds from the start of the program folder's Ativador to its end, after it reported the window ready
+# without showing any box.
 medir() {
-  local inicio fim saida
-  inicio=$(date +%s%N)
-  saida=$("$1/Ativador" 2>"$tmp/erro.txt" || true)
-  fim=$(date +%s%N)
-  if ! grep -q '^\[janela pronta\]$' <<<"$saida"; then
-    echo "a janela não ficou pronta: $1" >&2
-    cat "$tmp/erro.txt" >&2
-    exit 1
-  fi
+  medir_ate '^\[janela pronta\]$' "$1/Ativador"
   if grep -q '^\[caixa\]' "$tmp/erro.txt"; then
     echo "a partida mostrou uma caixa: $1" >&2
     cat "$tmp/erro.txt" >&2
     exit 1
   fi
-  echo $(((fim - inicio) / 1000))
 }
-mediana() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 medir "$tmp/com_atualizacao" >/dev/null
 medir "$tmp/sem_atualizacao" >/dev/null
