@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "database/SQLConnection.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmCadGeral.h"
 #include "datamodules/uDmCnsGeral.h"
@@ -101,6 +102,7 @@ int ExecutarProgramaAtivador(int argc, char** argv)
         ComponentesAtivador componentes(aplicacao);
         fim = ExecutarAtivador(aplicacao, componentes.Passos());
     }
+    EncerrarClienteBanco();
 
     InstalarProgressoAtualizacao(nullptr);
     InstalarAvisoEspera(nullptr);
