@@ -1,5 +1,6 @@
 #include "app/ComponentesAtivador.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,11 +22,12 @@
 ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao)
     : m_aplicacao(aplicacao), m_framework(std::make_unique<QObject>())
 {
-    IniciarFramework(m_framework.get());
+    m_aplicacao.AoPrepararInterface([this] { IniciarFramework(m_framework.get()); });
 }
 
 ComponentesAtivador::~ComponentesAtivador()
 {
+    m_aplicacao.AoPrepararInterface(nullptr);
     frmAtvPrincipal = nullptr;
     m_janela.reset();
     DmGeral = nullptr;
@@ -72,12 +74,45 @@ PassosAtivador ComponentesAtivador::Passos()
         DmGeral = m_dmGeral.get();
     };
     passos.CriarJanelaPrincipal = [this] {
+        m_aplicacao.PrepararInterface();
         m_janela = std::make_unique<TfrmAtvPrincipal>();
         frmAtvPrincipal = m_janela.get();
         m_aplicacao.DefinirJanelaPrincipal(m_janela.get());
     };
     return passos;
 }
+
+namespace {
+
+// The update's progress window, made (with the toolkit's application object) when a fetch or a wait first needs
+// it: a start that fetches nothing makes neither.
+class ProgressoAtualizacaoQt : public TProgressoBusca {
+  public:
+    void Iniciar(const std::string& arquivo) override { Janela().Iniciar(arquivo); }
+    bool Atualizar(std::int64_t recebidos, std::int64_t total) override
+    {
+        return Janela().Atualizar(recebidos, total);
+    }
+    void Terminar() override
+    {
+        if (m_janela)
+            m_janela->Terminar();
+    }
+    bool Esperar(const std::string& motivo) override { return Janela().Esperar(motivo); }
+
+  private:
+    TJanelaProgresso& Janela()
+    {
+        if (!m_janela) {
+            PrepararInterfaceQt();
+            m_janela = std::make_unique<TJanelaProgresso>(nullptr);
+        }
+        return *m_janela;
+    }
+    std::unique_ptr<TJanelaProgresso> m_janela;
+};
+
+} // namespace
 
 int ExecutarProgramaAtivador(int argc, char** argv)
 {
@@ -95,7 +130,7 @@ int ExecutarProgramaAtivador(int argc, char** argv)
     AvisoEsperaQt avisoEspera;
     InstalarAvisoEspera(&avisoEspera);
     // The update runs before the login window exists: its progress has a small window of its own.
-    TJanelaProgresso progressoAtualizacao(nullptr);
+    ProgressoAtualizacaoQt progressoAtualizacao;
     InstalarProgressoAtualizacao(&progressoAtualizacao);
     FimAtivador fim;
     {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Start-up time of the login window: from the start of the process to the window ready for typing (shown, active,
-# entity list read) on the demo database, as a ratio to the floor measured in the same run on the same display:
+# entity list read; the moment the program reports) on the demo database, as a ratio to the floor measured in the
+# same run on the same display:
 #   - a bare Qt window program, shown and activated (what any window costs);
 #   - a bare program that attaches to the database as the program does and reads the entity list with the login
 #     window's query (bench/inicio/consulta_entidades.cpp; what the database work costs);
-#   - both started side by side, timed until both have ended.
+#   - both started side by side, timed until both are ready.
 # The limit is the larger of the two programs started side by side (the floor when the window and the database
-# work overlap completely). Target: Ativador at most 1.25 times the limit.
+# work overlap completely). Target: Ativador at most 1.25 times the limit. The same figures until each process
+# has ended (the program's orderly end and the database client's shutdown included) are printed below them.
 #
 #   bench/login_inicio.sh [BUILD_FOLDER] [RUNS]        (defaults: build, 15)
 #
@@ -89,6 +91,7 @@ cat > "$tmp/janela_vazia.cpp" <<'CPP'
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <ctime>
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -97,6 +100,9 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* w) {
         if (w && w == janela.windowHandle())
             QTimer::singleShot(0, [&] {
+                timespec agora{};
+                clock_gettime(CLOCK_REALTIME, &agora);
+                std::printf("[pronta em] %lld%09ld\n", static_cast<long long>(agora.tv_sec), agora.tv_nsec);
                 std::fputs("[janela pronta]\n", stdout);
                 std::fflush(stdout);
                 janela.close();
@@ -117,13 +123,15 @@ dados_conexao() { sed -n 's/^\(DATABASE\|USERNAME\|PASSWORD\)=//p' "$1/conexao.i
 mapfile -t conexao_embarcado < <(dados_conexao "$embarcado")
 mapfile -t conexao_servidor < <(dados_conexao "$servidor")
 
-# Microseconds from the start of the process to its end, after it reported the window ready (or the rows read).
+# Microseconds from the start of the process to the moment it reported the window ready (or the rows read), and
+# to its end.
 # shellcheck source=comum/medir.sh
 . "$raiz/bench/comum/medir.sh"
-medir() { medir_ate '^\[\(janela\|consulta\) pronta\]' "$@"; }
-# The bare window and the bare database program started together; microseconds until both have ended.
+medir() { medir_pronto '^\[\(janela\|consulta\) pronta\]' "$@"; }
+# The bare window and the bare database program started together; microseconds until both are ready, and until
+# both have ended.
 lado_a_lado() {
-  local inicio fim
+  local inicio fim pronta
   inicio=$(date +%s%N)
   "$tmp/janela_vazia" > "$tmp/lado_janela.txt" 2>/dev/null &
   local pid_janela=$!
@@ -135,7 +143,8 @@ lado_a_lado() {
     cat "$tmp/erro.txt" >&2
     exit 1
   fi
-  echo $(((fim - inicio) / 1000))
+  pronta=$(sed -n 's/^\[pronta em\] \([0-9]*\)$/\1/p' "$tmp/lado_janela.txt" "$tmp/lado_consulta.txt" | sort -n | tail -n1)
+  echo "$(((pronta - inicio) / 1000)) $(((fim - inicio) / 1000))"
 }
 
 # One run of each to warm the caches, then the programs in turn.
@@ -157,20 +166,29 @@ for _ in $(seq "$vezes"); do
   lado_a_lado "${conexao_servidor[@]}" >> "$tmp/lado_s.txt"
 done
 
-awk -v n="$vezes" -v carga="$(cut -d' ' -f1-3 /proc/loadavg)" \
-    -v v="$(mediana < "$tmp/vazia.txt")" \
-    -v ce="$(mediana < "$tmp/consulta_e.txt")" -v cs="$(mediana < "$tmp/consulta_s.txt")" \
-    -v le="$(mediana < "$tmp/lado_e.txt")" -v ls="$(mediana < "$tmp/lado_s.txt")" \
-    -v e="$(mediana < "$tmp/embarcado.txt")" -v s="$(mediana < "$tmp/servidor_t.txt")" 'BEGIN {
+# The table of medians: column 1 of the files (until ready), or column 2 (until the end).
+tabela() {
+  local c=$1
+  awk -v n="$vezes" -v carga="$(cut -d' ' -f1-3 /proc/loadavg)" -v titulo="$2" \
+      -v v="$(cut -d' ' -f"$c" "$tmp/vazia.txt" | mediana)" \
+      -v ce="$(cut -d' ' -f"$c" "$tmp/consulta_e.txt" | mediana)" \
+      -v cs="$(cut -d' ' -f"$c" "$tmp/consulta_s.txt" | mediana)" \
+      -v le="$(cut -d' ' -f"$c" "$tmp/lado_e.txt" | mediana)" -v ls="$(cut -d' ' -f"$c" "$tmp/lado_s.txt" | mediana)" \
+      -v e="$(cut -d' ' -f"$c" "$tmp/embarcado.txt" | mediana)" \
+      -v s="$(cut -d' ' -f"$c" "$tmp/servidor_t.txt" | mediana)" 'BEGIN {
   # The limit: the two bare programs side by side, never less than either alone.
   me = le; if (v > me) me = v; if (ce > me) me = ce
   ms = ls; if (v > ms) ms = v; if (cs > ms) ms = cs
-  printf "medianas de %d execuções (carga da máquina ao fim: %s)\n", n, carga
+  printf "%s: medianas de %d execuções (carga da máquina ao fim: %s)\n", titulo, n, carga
   printf "janela Qt vazia:                           %6.1f ms\n", v / 1000
   printf "                                          banco embarcado   servidor 127.0.0.1\n"
   printf "programa que conecta e lê as entidades:   %8.1f ms       %8.1f ms\n", ce / 1000, cs / 1000
   printf "os dois lado a lado (limite):             %8.1f ms       %8.1f ms\n", me / 1000, ms / 1000
   printf "janela de acesso do Ativador:             %8.1f ms       %8.1f ms\n", e / 1000, s / 1000
   printf "razão ao limite:                          %8.2f          %8.2f\n", e / me, s / ms
-  printf "meta: razão até 1.25\n"
 }'
+}
+tabela 1 "até a janela pronta"
+echo "meta: razão até 1.25"
+echo
+tabela 2 "até o fim do processo"

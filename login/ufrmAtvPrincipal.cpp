@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
@@ -383,9 +384,12 @@ void TfrmAtvPrincipal::JanelaFocoMudou(QWindow* janela)
         }
         if (!m_ativouAntes) {
             m_ativouAntes = true;
-            // Start-up measurement: the window reports that it is ready for typing and closes.
+            // Start-up measurement: the window reports that it is ready for typing, and when, and closes.
             if (std::getenv("ATIVADOR_MEDIR_INICIO")) {
-                std::fputs("[janela pronta]\n", stdout);
+                timespec agora{};
+                clock_gettime(CLOCK_REALTIME, &agora);
+                std::printf("[janela pronta]\n[pronta em] %lld%09ld\n", static_cast<long long>(agora.tv_sec),
+                            agora.tv_nsec);
                 std::fflush(stdout);
                 close();
             }

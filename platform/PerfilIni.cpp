@@ -1,5 +1,6 @@
 #include "platform/PerfilIni.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,9 +92,17 @@ std::string LerPerfilPrivado(const std::string& secao, const std::string& chave,
             close(fd);
             return padrao;
         }
-        conteudo.resize(TAMANHO_MAXIMO_ARQUIVO_PERFIL);
+        // Room for the size the file has now and one byte more, so that its end is seen at once; grown while the
+        // file has more (it grew meanwhile, or its size is not known), never past the limit.
+        conteudo.resize(std::min(std::max<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, 4096),
+                                 TAMANHO_MAXIMO_ARQUIVO_PERFIL));
         std::size_t lidos = 0;
-        while (lidos < conteudo.size()) {
+        for (;;) {
+            if (lidos == conteudo.size()) {
+                if (conteudo.size() == TAMANHO_MAXIMO_ARQUIVO_PERFIL)
+                    break;
+                conteudo.resize(std::min(conteudo.size() * 2, TAMANHO_MAXIMO_ARQUIVO_PERFIL));
+            }
             const ssize_t n = read(fd, conteudo.data() + lidos, conteudo.size() - lidos);
             if (n < 0 && errno == EINTR)
                 continue;

@@ -3,11 +3,13 @@
 //
 //   consulta_entidades DATABASE USER PASSWORD
 //
-// Prints "[consulta pronta] <rows>" on standard output; a failure goes to standard error with exit status 1.
+// Prints "[consulta pronta] <rows>" on standard output, and "[pronta em] <nanoseconds since the epoch>" of the
+// moment the rows were read; a failure goes to standard error with exit status 1.
 #include <ibase.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -97,7 +99,10 @@ int main(int argc, char** argv)
     isc_commit_transaction(status, &transacao);
     if (Falhou(status))
         return 1;
+    timespec pronta{};
+    clock_gettime(CLOCK_REALTIME, &pronta);
     isc_detach_database(status, &banco);
+    std::printf("[pronta em] %lld%09ld\n", static_cast<long long>(pronta.tv_sec), pronta.tv_nsec);
     std::printf("[consulta pronta] %d\n", linhas);
     return 0;
 }

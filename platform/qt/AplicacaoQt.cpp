@@ -11,18 +11,44 @@
 #include "platform/SinaisTermino.h"
 #include "platform/qt/Cp1252.h"
 
-TApplicationQt::TApplicationQt(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv))
+TApplicationQt::TApplicationQt(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+
+void TApplicationQt::PrepararInterface()
 {
-    const int descritor = DescritorSinaisTermino();
-    if (descritor < 0)
+    if (m_preparada)
         return;
-    m_sinais = std::make_unique<QSocketNotifier>(descritor, QSocketNotifier::Read);
-    QObject::connect(m_sinais.get(), &QSocketNotifier::activated, [this] {
-        if (SinalTerminoRecebido() == 0)
-            return;
-        TApplication::Terminate();
-        QCoreApplication::exit(0);
-    });
+    m_preparada = true;
+    if (!QCoreApplication::instance())
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    if (const int descritor = DescritorSinaisTermino(); descritor >= 0) {
+        m_sinais = std::make_unique<QSocketNotifier>(descritor, QSocketNotifier::Read);
+        QObject::connect(m_sinais.get(), &QSocketNotifier::activated, [this] {
+            if (SinalTerminoRecebido() == 0)
+                return;
+            TApplication::Terminate();
+            QCoreApplication::exit(0);
+        });
+    }
+    if (auto acao = std::move(m_aoPreparar)) {
+        m_aoPreparar = nullptr;
+        acao();
+    }
+}
+
+void TApplicationQt::AoPrepararInterface(std::function<void()> acao)
+{
+    m_aoPreparar = std::move(acao);
+    if (m_preparada && m_aoPreparar) {
+        auto agora = std::move(m_aoPreparar);
+        m_aoPreparar = nullptr;
+        agora();
+    }
+}
+
+void PrepararInterfaceQt()
+{
+    if (auto* aplicacao = dynamic_cast<TApplicationQt*>(Application))
+        aplicacao->PrepararInterface();
 }
 
 TApplicationQt::~TApplicationQt() = default;
@@ -42,6 +68,7 @@ void TApplicationQt::DefinirJanelaPrincipal(QWidget* janela)
 
 void TApplicationQt::ExecutarLaco()
 {
+    PrepararInterface();
     if (!m_principal->isVisible())
         m_principal->show();
     QApplication::exec();
@@ -54,6 +81,7 @@ RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
         return caixa.botoes == BotoesMensagem::Ok || caixa.botoes == BotoesMensagem::SimNao
                    ? caixa.padrao
                    : RespostaMensagem::Cancelar;
+    PrepararInterfaceQt();
     QMessageBox caixaQt;
     caixaQt.setWindowTitle(ParaQString(caixa.titulo));
     caixaQt.setText(ParaQStringExibicao(caixa.texto));
@@ -116,11 +144,14 @@ RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
 
 void CursorQt::Espera()
 {
+    PrepararInterfaceQt();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void CursorQt::Normal()
 {
+    if (!QCoreApplication::instance())
+        return;
     QApplication::restoreOverrideCursor();
 }
 
@@ -130,6 +161,7 @@ AvisoEsperaQt::~AvisoEsperaQt() = default;
 
 void AvisoEsperaQt::Mostrar(const std::string& texto)
 {
+    PrepararInterfaceQt();
     if (!m_janela) {
         m_janela = std::make_unique<QLabel>();
         m_janela->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

@@ -1,5 +1,6 @@
 #pragma once
 // The program's GUI: the Qt application object, the Qt message boxes and the Qt wait cursor.
+#include <functional>
 #include <memory>
 
 #include "platform/Aplicacao.h"
@@ -12,12 +13,22 @@ class QLabel;
 class QSocketNotifier;
 class QWidget;
 
+// The toolkit's application object is made the first time something is to be shown (a box, a notice, a
+// window): the start-up's first steps do not wait for it, and the database attach that the connection step
+// begins on a thread goes on while it is made. Nothing is shown before it exists, so the order of what the
+// user sees does not change.
 class TApplicationQt : public TApplication {
   public:
-    // Watches the termination signals (see SinaisTermino.h) when they were prepared: one that arrives requests
-    // termination and ends every event loop running, the message loop and any box's.
     TApplicationQt(int& argc, char** argv);
     ~TApplicationQt() override;
+
+    // Makes the toolkit's application object when it does not exist yet, and watches the termination signals
+    // (see SinaisTermino.h) when they were prepared: one that arrives requests termination and ends every
+    // event loop running, the message loop and any box's. Then runs, once, what AoPrepararInterface gave.
+    void PrepararInterface();
+    // What to make as soon as the application object exists (the hidden components that windows use); made at
+    // once when it exists already.
+    void AoPrepararInterface(std::function<void()> acao);
 
     void Terminate() override;
     bool TemJanelaPrincipal() const override { return m_principal != nullptr; }
@@ -29,10 +40,17 @@ class TApplicationQt : public TApplication {
     void ExecutarLaco() override;
 
   private:
+    int& m_argc;
+    char** m_argv;
+    std::function<void()> m_aoPreparar;
+    bool m_preparada = false;
     std::unique_ptr<QApplication> m_app;
     std::unique_ptr<QSocketNotifier> m_sinais;
     QWidget* m_principal = nullptr;
 };
+
+// PrepararInterface of the program's application object, when there is one (Application is a TApplicationQt).
+void PrepararInterfaceQt();
 
 // After a termination signal no box waits for a person: it is not shown and answers Cancel where it has it,
 // its default button otherwise.

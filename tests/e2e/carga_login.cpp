@@ -51,6 +51,8 @@ int main(int argc, char** argv)
     MensagensTexto mensagensTexto;
     InstalarMensagens(&mensagensTexto);
     auto componentes = std::make_unique<ComponentesAtivador>(aplicacao);
+    // The driver's timer needs the toolkit from the start.
+    aplicacao.PrepararInterface();
 
     bool pronto = false;
     QTimer espera;

@@ -126,9 +126,11 @@ int main(int argc, char** argv)
     auto componentes = std::make_unique<ComponentesAtivador>(aplicacao);
 
     std::string falhaCaptura = captura.empty() ? "" : "janela não ficou pronta";
-    // A steady text cursor: the same picture on every run.
-    if (!captura.empty())
+    // A steady text cursor: the same picture on every run (the capture's timer needs the toolkit at once).
+    if (!captura.empty()) {
+        aplicacao.PrepararInterface();
         QApplication::setCursorFlashTime(0);
+    }
     QTimer espera;
     if (!captura.empty()) {
         QObject::connect(&espera, &QTimer::timeout, [&] {
