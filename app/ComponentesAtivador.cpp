@@ -89,10 +89,7 @@ namespace {
 class ProgressoAtualizacaoQt : public TProgressoBusca {
   public:
     void Iniciar(const std::string& arquivo) override { Janela().Iniciar(arquivo); }
-    bool Atualizar(std::int64_t recebidos, std::int64_t total) override
-    {
-        return Janela().Atualizar(recebidos, total);
-    }
+    bool Atualizar(std::int64_t recebidos, std::int64_t total) override { return Janela().Atualizar(recebidos, total); }
     void Terminar() override
     {
         if (m_janela)

@@ -1,7 +1,7 @@
 #pragma once
 // The components the start-up creates, owned as the application object owns them: the framework components
-// (hidden; made with the toolkit's application object, when something is first shown), the connection, the data modules and the login window live until the
-// program ends and go in the reverse order of their creation.
+// (hidden; made with the toolkit's application object, when something is first shown), the connection, the data modules
+// and the login window live until the program ends and go in the reverse order of their creation.
 #include <memory>
 
 #include "startup/Ativador.h"

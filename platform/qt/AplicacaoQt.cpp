@@ -11,7 +11,9 @@
 #include "platform/SinaisTermino.h"
 #include "platform/qt/Cp1252.h"
 
-TApplicationQt::TApplicationQt(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+TApplicationQt::TApplicationQt(int& argc, char** argv) : m_argc(argc), m_argv(argv)
+{
+}
 
 void TApplicationQt::PrepararInterface()
 {
