@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <netinet/in.h>
+#include <regex>
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
@@ -266,6 +267,128 @@ TEST_F(PontaAPonta, AdminAbreModuloDesatualizadoQueEBuscadoConferidoEIniciado)
     EXPECT_EQ(registros[0].executavel, "\"" + executavel + "\"");
     EXPECT_EQ(registros[0].mensagem, "ATIVADO COM SUCESSO");
     EXPECT_EQ(registros[0].foraAtivador, "N");
+}
+
+// The first start of an installation whose shared files are behind the database: Comum.dll older in both folders,
+// Relatorios.dll current but missing from "Executaveis", Impressao.dll nowhere. The downloads are slowed so that
+// the update's window can be seen, as the demo's server does.
+TEST_F(PontaAPonta, PrimeiroInicioAtualizaOsArquivosCompartilhadosComProgresso)
+{
+    const std::vector<std::pair<std::string, std::string>> registrados{
+        {"Comum.dll", "1.1.0.3"}, {"Relatorios.dll", "2.1.0.7"}, {"Impressao.dll", "1.3.0.2"}};
+    for (const auto& pasta : {inst.Programa(), inst.Executaveis()})
+        for (const auto& [nome, versao] : registrados)
+            fs::remove(pasta + nome);
+    fs::copy_file(PASTA_ANTIGOS "/Comum.dll", inst.Programa() + "Comum.dll");
+    fs::copy_file(PASTA_ANTIGOS "/Comum.dll", inst.Executaveis() + "Comum.dll");
+    fs::copy_file(PASTA_FTP_DEMO "/Relatorios.dll", inst.Programa() + "Relatorios.dll");
+    inst.Ftp().LimitarTaxa(2 << 20);
+
+    inst.Iniciar(&tela);
+    const std::string progresso = EsperarCaixa("^Atualização$");
+    ASSERT_FALSE(progresso.empty()) << inst.Saida();
+    std::this_thread::sleep_for(300ms);
+    const Retangulo area = tela.Geometria(progresso);
+    Capturar("demo-atualizacao.png", area);
+    // What it says: which file, its place in the update's list, the bytes of it that arrived.
+    std::string lido = tela.LerTexto(area);
+    for (const std::string aspas : {"\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x9E"})
+        for (std::size_t p; (p = lido.find(aspas)) != std::string::npos;)
+            lido.replace(p, aspas.size(), "\"");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(lido, m,
+                                  std::regex("Buscando \"([A-Za-z]+\\.dll)\" no \"FTP\" \\(([1-3]) de 3\\)\\.\\.\\.\n+"
+                                             "([0-9]+) de ([0-9]+) bytes recebidos")))
+        << lido;
+    const std::string buscado = m[1];
+    const int posicao = std::stoi(m[2]);
+    EXPECT_LE(std::stoll(m[3]), std::stoll(m[4])) << lido;
+    EXPECT_EQ(std::stoll(m[4]), static_cast<long long>(ArquivoDemo(buscado).size())) << lido;
+
+    // The login window follows, the update's window gone.
+    janela = tela.EsperarJanela("^Ativador$");
+    ASSERT_FALSE(janela.empty()) << inst.Saida();
+    EXPECT_FALSE(tela.ExisteJanela("^Atualiza")) << "the update's window stayed";
+    EXPECT_TRUE(EsperarCaixa(".", 0ms).empty()) << "a box beside the login window";
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
+
+    // Each file fetched once, in the order the window counted.
+    std::vector<std::string> buscas;
+    for (const std::string& linha : inst.Ftp().Log())
+        if (linha.starts_with("RETR "))
+            buscas.push_back(linha.substr(5));
+    ASSERT_EQ(buscas.size(), 3u);
+    EXPECT_EQ(buscas[static_cast<std::size_t>(posicao - 1)], buscado);
+    std::vector<std::string> ordenadas = buscas;
+    std::sort(ordenadas.begin(), ordenadas.end());
+    EXPECT_EQ(ordenadas, (std::vector<std::string>{"Comum.dll", "Impressao.dll", "Relatorios.dll"}));
+
+    // Both folders hold the registered versions (as the support tool reads them), the very files the server offers,
+    // and nothing left over.
+    std::vector<std::string> argumentos{PROGRAMA_VERSAO_ARQUIVO}, versoes;
+    for (const auto& pasta : {inst.Programa(), inst.Executaveis()})
+        for (const auto& [nome, versao] : registrados) {
+            argumentos.push_back(pasta + nome);
+            versoes.push_back(versao);
+            EXPECT_TRUE(PastaTemporaria::LerArquivo(pasta + nome) == ArquivoDemo(nome)) << pasta + nome;
+        }
+    const ResultadoProcesso lidas = ExecutarProcesso(argumentos);
+    EXPECT_EQ(lidas.codigo, 0) << lidas.erros;
+    std::istringstream linhasLidas(lidas.saida);
+    for (std::size_t i = 0; i < versoes.size(); ++i) {
+        // <file> TAB <padded version> TAB <version> TAB <size>
+        std::string caminho, preenchida, versao;
+        std::getline(linhasLidas, caminho, '\t');
+        std::getline(linhasLidas, preenchida, '\t');
+        std::getline(linhasLidas, versao, '\t');
+        linhasLidas.ignore(64, '\n');
+        EXPECT_EQ(caminho, argumentos[i + 1]);
+        EXPECT_EQ(versao, versoes[i]) << caminho;
+    }
+    for (const auto& pasta : {inst.Programa(), inst.Executaveis()})
+        for (const auto& e : fs::directory_iterator(pasta)) {
+            const std::string nome = e.path().filename().string();
+            EXPECT_FALSE(nome.starts_with("New_") || nome.starts_with("Old_") || nome.starts_with("Old2_")) << nome;
+        }
+
+    // The update's trace, at the configured level "1" (the database's debug switch is on): the lines between the
+    // log's opening and closing blocks, as written (Windows-1252, CR LF).
+    std::vector<std::string> rastro;
+    std::istringstream log(PastaTemporaria::LerArquivo(inst.Programa() + "Ativador.log"));
+    int reguas = 0;
+    for (std::string linha; std::getline(log, linha);) {
+        ASSERT_TRUE(linha.ends_with("\r")) << linha;
+        linha.pop_back();
+        if (linha.starts_with("- - - -"))
+            ++reguas;
+        else if (reguas == 1)
+            rastro.push_back(linha);
+    }
+    EXPECT_EQ(reguas, 2);
+    const auto copiou = [](const std::string& nome, const std::string& pasta) {
+        return "- Acabou de copiar a DLL : \"" + nome + "\" na Pasta \"" + pasta + "\" ...";
+    };
+    const auto comparou = [](const std::string& nome) {
+        return std::vector<std::string>{
+            "- Vai comparar a \"Versão Completa\" da \"" + nome + "\" do \"BD\", com a \"Local\".",
+            "- Se diferente em pelo menos uma pasta, \"VESPERA\" ou \"EXECUTAVEIS\", adiciona p/\"Atualização\"."};
+    };
+    std::vector<std::string> esperado{"- Verificação das condições mínimas, \"OK\"."};
+    for (const auto& [nome, linha] : std::vector<std::pair<std::string, std::string>>{
+             {"Comum.dll", "- Comum.dll : Vs_Local = 1.00000.00000.00001, Vs_Banco = 1.00001.0.00003"},
+             {"Relatorios.dll", "- Relatorios.dll : Exec Vs_Local = 0.0.0.0, Vs_Banco = 2.00001.0.00007"}}) {
+        const auto duas = comparou(nome);
+        esperado.insert(esperado.end(), duas.begin(), duas.end());
+        esperado.push_back(linha);
+    }
+    // Impressao.dll is listed without a comparison: there is no copy of it to compare.
+    for (const std::string& nome : buscas) {
+        esperado.push_back(copiou(nome, "VESPERA"));
+        esperado.push_back(copiou(nome, "EXECUTAVEIS"));
+    }
+    esperado.push_back("- Vai verificar se a pasta \"EXECUTAVEIS\" não está vazia e fazer a \"Coleta de Lixo\".");
+    esperado.push_back("- Vai finalizar o \"Procedimento\" de \"Atualização de DLLs\".");
+    EXPECT_EQ(rastro, esperado);
 }
 
 TEST_F(PontaAPonta, SenhaErradaMostraACaixaENadaELancado)

@@ -59,8 +59,8 @@ TServidorFTP::TServidorFTP(TOpcoesServidorFTP opcoes)
     fs::create_directories(m_pasta);
 
     std::string script = std::string(ATIVADOR_FONTES) + "/tests/update/servidor_ftp_falho.py";
-    std::vector<std::string> args = {"/usr/bin/python3", script,  "--pasta", m_pasta, "--log", m_log,
-                                     "--usuario",        kUsuario};
+    std::vector<std::string> args = {"/usr/bin/python3", script,           "--pasta",   m_pasta, "--log", m_log,
+                                     "--arquivo-taxa",   m_raiz + "/taxa", "--usuario", kUsuario};
     if (opcoes.semSize)
         args.push_back("--sem-size");
     if (opcoes.recusarLogin)
@@ -137,6 +137,11 @@ void TServidorFTP::CriarArquivo(const std::string& nome, const std::string& cont
     fs::path caminho = fs::path(m_pasta) / nome;
     fs::create_directories(caminho.parent_path());
     std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+void TServidorFTP::LimitarTaxa(long bytesPorSegundo) const
+{
+    std::ofstream(m_raiz + "/taxa") << bytesPorSegundo << "\n";
 }
 
 std::vector<std::string> TServidorFTP::Log() const

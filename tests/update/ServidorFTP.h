@@ -31,6 +31,10 @@ class TServidorFTP {
     // the password), "QUEDA" / "MUDO" for a fault it played, "FIM" when a session closed.
     std::vector<std::string> Log() const;
 
+    // Sends every later download at most at that many bytes a second (0: no limit), so that its progress can be
+    // watched; the files with faults of their own keep their pace.
+    void LimitarTaxa(long bytesPorSegundo) const;
+
     // Stops the server now, closing every connection.
     void Parar();
 

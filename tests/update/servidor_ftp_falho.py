@@ -14,6 +14,8 @@ what a normal server never does:
                       count), as a server that is being tampered with;
   file "lento-*"      RETR sends 16 KiB every 50 ms (about 320 KiB/s);
   file "gotas-*"      RETR sends 2 bytes a second, never stopping.
+With --arquivo-taxa, a RETR of a file without a fault of its own is sent at most at the number of bytes a second
+that file holds when the transfer starts (no file, or 0: no limit): a test slows the downloads of a running server.
 
 It listens on --porta (0 = a free port) and prints "PORTA <n>" on stdout once it accepts connections.
 With --log, each connection, login and command (the password left out) is appended to that file,
@@ -47,7 +49,7 @@ class Autorizador(DummyAuthorizer):
 class CanalDeDados(DTPHandler):
     def use_sendfile(self):
         # The faults count the bytes sent, so those transfers go through send().
-        if self.cmd_channel.falha or self.cmd_channel.ritmo:
+        if self.cmd_channel.falha or self.cmd_channel.ritmo or self.cmd_channel.taxa:
             return False
         return super().use_sendfile()
 
@@ -58,6 +60,12 @@ class CanalDeDados(DTPHandler):
             tamanho, pausa = ritmo
             time.sleep(pausa)
             return super().send(data[:tamanho])
+        taxa = self.cmd_channel.taxa
+        if taxa and not self.cmd_channel.falha:
+            import time
+            enviados = super().send(data)
+            time.sleep(enviados / taxa)
+            return enviados
         falha = self.cmd_channel.falha
         if falha and self.tot_bytes_sent >= BYTES_ANTES_DA_FALHA:
             if falha == "queda":
@@ -74,8 +82,10 @@ class Controle(FTPHandler):
     auth_failed_timeout = 0
     sem_size = False
     arquivo_log = None
+    arquivo_taxa = None
     falha = None
     ritmo = None
+    taxa = 0
     alternancia = 0
     retr_por_arquivo = {}
 
@@ -107,6 +117,7 @@ class Controle(FTPHandler):
         nome = os.path.basename(file)
         self.falha = None
         self.ritmo = None
+        self.taxa = self.ler_taxa()
         for prefixo in ("curto", "queda", "mudo"):
             if nome.startswith(prefixo + "-"):
                 self.falha = prefixo
@@ -150,6 +161,13 @@ class Controle(FTPHandler):
         self.push_dtp_data(FileProducer(metade, self._current_type), isproducer=True, file=metade, cmd="RETR")
         return file
 
+    def ler_taxa(self):
+        try:
+            with open(self.arquivo_taxa, encoding="ascii") as arquivo:
+                return max(0, int(arquivo.read().strip() or 0))
+        except (TypeError, OSError, ValueError):
+            return 0
+
     def derrubar(self):
         """Resets the data and the control connection, as a server that died."""
         self.registrar("QUEDA")
@@ -187,6 +205,7 @@ def main():
     argumentos.add_argument("--senha", default=os.environ.get("SENHA_FTP_TESTE", "segredo"))
     argumentos.add_argument("--porta", type=int, default=0)
     argumentos.add_argument("--log")
+    argumentos.add_argument("--arquivo-taxa")
     argumentos.add_argument("--sem-size", action="store_true")
     argumentos.add_argument("--recusar-login", action="store_true")
     opcoes = argumentos.parse_args()
@@ -197,6 +216,7 @@ def main():
     Controle.authorizer = autorizador
     Controle.sem_size = opcoes.sem_size
     Controle.arquivo_log = opcoes.log
+    Controle.arquivo_taxa = opcoes.arquivo_taxa
     Controle.banner = "Servidor de testes pronto."
     Controle.passive_ports = None
 
