@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "database/SQLConnection.h"
 #include "database/uDmConexao.h"
@@ -49,11 +50,17 @@ PassosAtivador ComponentesAtivador::Passos()
     PassosAtivador passos;
     passos.AtualizarDLLs = [] { AtualizarDLLs(); };
     passos.CriarConexao = [this] {
-        // The database client loads and the server is reached on a thread of its own while the notice and the
-        // wait cursor are put up; the module then takes the outcome, and shows a failure as it always does.
+        // The database client loads and the server is reached on a thread of its own while the toolkit is made;
+        // a connection that is still not open after a moment puts up the notice and the wait cursor. The module
+        // then takes the outcome, and shows a failure as it always does.
         auto antecipada = std::make_unique<TConexaoAntecipada>();
-        const AvisoEspera aviso(TEXTO_ESPERA_CONEXAO);
-        const CursorEspera cursor;
+        m_aplicacao.PrepararInterface();
+        std::optional<AvisoEspera> aviso;
+        std::optional<CursorEspera> cursor;
+        if (!antecipada->Esperar(ESPERA_SEM_AVISO_CONEXAO)) {
+            aviso.emplace(TEXTO_ESPERA_CONEXAO);
+            cursor.emplace();
+        }
         m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao, std::move(antecipada));
         DmConexao = m_dmConexao.get();
         return DmConexao->SqlCon.Connected();

@@ -2,6 +2,7 @@
 // The components the start-up creates, owned as the application object owns them: the framework components
 // (hidden; made with the toolkit's application object, when something is first shown), the connection, the data modules
 // and the login window live until the program ends and go in the reverse order of their creation.
+#include <chrono>
 #include <memory>
 
 #include "startup/Ativador.h"
@@ -38,8 +39,10 @@ class ComponentesAtivador {
     std::unique_ptr<TfrmAtvPrincipal> m_janela;
 };
 
-// What the start-up shows while it waits for the central database.
+// What the start-up shows while it waits for the central database, once the wait has lasted this long (a
+// connection that opens sooner shows nothing).
 inline constexpr const char* TEXTO_ESPERA_CONEXAO = "Conectando ao banco de dados central ...";
+inline constexpr std::chrono::milliseconds ESPERA_SEM_AVISO_CONEXAO{200};
 
 // The program: the Qt application, its message boxes and cursor, the components and the start-up sequence.
 int ExecutarProgramaAtivador(int argc, char** argv);

@@ -144,7 +144,16 @@ TConexaoAntecipada::TConexaoAntecipada() : m_dados(DadosConexao)
         catch (...) {
             m_falha = std::current_exception();
         }
+        const std::lock_guard trava(m_guarda);
+        m_terminou = true;
+        m_fim.notify_all();
     });
+}
+
+bool TConexaoAntecipada::Esperar(std::chrono::milliseconds limite)
+{
+    std::unique_lock trava(m_guarda);
+    return m_fim.wait_for(trava, limite, [this] { return m_terminou; });
 }
 
 TConexaoAntecipada::~TConexaoAntecipada()

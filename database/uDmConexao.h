@@ -4,6 +4,9 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,6 +31,9 @@ class TConexaoAntecipada {
     TConexaoAntecipada(const TConexaoAntecipada&) = delete;
     TConexaoAntecipada& operator=(const TConexaoAntecipada&) = delete;
 
+    // Waits at most `limite` for the attempt to end (connected or failed); true when it has ended.
+    bool Esperar(std::chrono::milliseconds limite);
+
   private:
     friend class TDmConexao;
     // Waits for the attempt; true when it was made with the settings DadosConexao holds now.
@@ -37,6 +43,9 @@ class TConexaoAntecipada {
     TSQLConnection m_conexao;
     std::string m_usuario, m_senha; // the pair that opened it
     std::exception_ptr m_falha;     // why it did not open
+    std::mutex m_guarda;
+    std::condition_variable m_fim;
+    bool m_terminou = false;
     std::thread m_tarefa;
 };
 

@@ -1,7 +1,11 @@
 // The connection data module's constructor: which pair of credentials it uses, the passphrases of the
 // enciphered pair, and the one dialog of a failed connection. Authentication cases run on a real server.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -311,6 +315,42 @@ TEST_F(ConexaoNoServidor, ConexaoAntecipadaComDadosQueMudaramFicaDeLado)
     EXPECT_EQ(mensagens.caixas[0].texto, PREFIXO + "I/O error during \"open\" operation for file "
                                                    "\"/nao/existe/central.fdb\"\nError while trying to open file\n"
                                                    "No such file or directory");
+}
+
+// The start-up waits a moment for the connection begun in the background before it puts up its notice: the wait
+// ends as soon as the attempt does, and not before.
+TEST_F(ConexaoDoModulo, EsperaDaConexaoAntecipadaTerminaComATentativa)
+{
+    // A server that takes the connection and never answers, until it goes away.
+    const int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(escuta, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&endereco), tamanho), 0);
+    ASSERT_EQ(listen(escuta, 4), 0);
+    ASSERT_EQ(getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+    DefinirDados("127.0.0.1/" + std::to_string(ntohs(endereco.sin_port)) + ":/central.fdb", "OPERADOR", "x",
+                 SEM_CRIPTO_USUARIO, SEM_CRIPTO_SENHA);
+
+    auto antecipada = std::make_unique<TConexaoAntecipada>();
+    EXPECT_FALSE(antecipada->Esperar(std::chrono::milliseconds(300)));
+    close(escuta);
+    EXPECT_TRUE(antecipada->Esperar(std::chrono::seconds(15)));
+    EXPECT_TRUE(antecipada->Esperar(std::chrono::milliseconds(0)));
+    TDmConexao dm(nullptr, std::move(antecipada));
+    EXPECT_FALSE(dm.SqlCon.Connected());
+    ASSERT_EQ(mensagens.caixas.size(), 1u);
+    EXPECT_EQ(mensagens.caixas[0].titulo, "Erro");
+
+    // A database that answers at once.
+    BancoTeste banco;
+    DefinirDados(banco.Caminho(), "SYSDBA", "masterkey", SEM_CRIPTO_USUARIO, SEM_CRIPTO_SENHA);
+    antecipada = std::make_unique<TConexaoAntecipada>();
+    EXPECT_TRUE(antecipada->Esperar(std::chrono::seconds(15)));
+    TDmConexao aberta(nullptr, std::move(antecipada));
+    EXPECT_TRUE(aberta.SqlCon.Connected());
 }
 
 } // namespace
