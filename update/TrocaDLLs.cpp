@@ -93,9 +93,9 @@ struct TCaminhos {
     std::string novo;                             // the download ("New_", program folder)
     std::string novoExec, reserva2, reserva2Exec; // leftovers only
 
-    explicit TCaminhos(const std::string& nome)
+    // `pasta`: the program folder, with its trailing separator.
+    TCaminhos(const std::string& pasta, const std::string& nome)
     {
-        const std::string pasta = PastaPrograma();
         const std::string exec = EXECUTAVEIS + nome;
         vespera = CaminhoNaPasta(pasta, nome);
         executaveis = CaminhoNaPasta(pasta, exec);
@@ -552,7 +552,7 @@ void CopiarDLLs()
                 GravarLog(LinhaNomeForaDaPasta(nome));
                 continue;
             }
-            const TCaminhos c(nome);
+            const TCaminhos c(PastaPrograma(), nome);
             progresso.Iniciar(nome + " (" + std::to_string(i + 1) + " de " + std::to_string(total) + ")");
             tamanhoServidor = FtpAtualizacao->Size(NomeRemoto(nome));
 
@@ -605,7 +605,7 @@ void CopiarDLLs()
                 GravarLog("- E2 - Não conseguiu copiar a \"DLL " + nome + "\", do \"Servidor\"!");
             }
         }
-        const TCaminhos c(nome);
+        const TCaminhos c(PastaPrograma(), nome);
         if (Existe(c.vespera) || Existe(c.executaveis)) {
             if (!Existe(c.executaveis))
                 CopiarSemSobrescrever(c.vespera, c.executaveis);
@@ -640,7 +640,7 @@ void ColetarLixo(TClientDataSet& ListaModulos)
         const std::string nome = campo.AsString();
         if (!NomeDentroDaPasta(nome))
             continue; // the planning has reported it
-        const TCaminhos c(nome);
+        const TCaminhos c(pasta, nome);
         pastas.insert(PastaDe(c.vespera));
         pastas.insert(PastaDe(c.executaveis));
         RestaurarReserva(c.vespera, c.reservaVespera, listagem);
