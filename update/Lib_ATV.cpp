@@ -15,6 +15,7 @@
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "update/BuscaArquivo.h"
+#include "update/ListagemPastas.h"
 #include "workstation/Lib_Geral.h"
 
 std::vector<std::string> ListaAtualizacao;
@@ -80,8 +81,12 @@ const TRastro GRAVAR_LOG = [](const std::string& linha) { GravarLog(linha); };
 
 class DiscoPastaPrograma : public IDiscoVersoes {
   public:
-    bool Existe(const std::string& caminho) override { return ArquivoExiste(Trim(caminho)); }
+    bool Existe(const std::string& caminho) override { return m_listagem.ArquivoExiste(Trim(caminho)); }
     std::string VersaoTexto(const std::string& caminho) override { return VersaoArquivoTexto(caminho, false, 4); }
+
+  private:
+    // The planning only reads: the folders are listed once and asked about every name.
+    TListagemPastas m_listagem;
 };
 
 bool SoDigitos(const std::string& texto)

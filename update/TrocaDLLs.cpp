@@ -29,6 +29,7 @@
 #include "platform/PastaPrograma.h"
 #include "update/BuscaArquivo.h"
 #include "update/Lib_ATV.h"
+#include "update/ListagemPastas.h"
 #include "workstation/Lib_Geral.h"
 
 TMyFtp* FtpAtualizacao = nullptr;
@@ -92,9 +93,9 @@ struct TCaminhos {
     std::string novo;                             // the download ("New_", program folder)
     std::string novoExec, reserva2, reserva2Exec; // leftovers only
 
-    explicit TCaminhos(const std::string& nome)
+    // `pasta`: the program folder, with its trailing separator.
+    TCaminhos(const std::string& pasta, const std::string& nome)
     {
-        const std::string pasta = PastaPrograma();
         const std::string exec = EXECUTAVEIS + nome;
         vespera = CaminhoNaPasta(pasta, nome);
         executaveis = CaminhoNaPasta(pasta, exec);
@@ -131,6 +132,33 @@ void RestaurarReserva(const std::string& copia, const std::string& reserva)
     struct stat info {};
     if (!Existe(copia) && ::lstat(reserva.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         ::rename(reserva.c_str(), copia.c_str());
+}
+
+// The same steps over every registered name, asking the folders' listing first: a backup or leftover the
+// listing does not hold is not looked for, a copy it holds is not looked up again.
+bool Existe(const std::string& caminho, TListagemPastas& listagem)
+{
+    return listagem.Existe(caminho);
+}
+
+void Apagar(const std::string& caminho, TListagemPastas& listagem)
+{
+    if (listagem.Consultar(caminho) != TEntradaListada::Ausente && ::unlink(caminho.c_str()) == 0)
+        listagem.Alterada();
+}
+
+void ApagarReserva(const std::string& copia, const std::string& reserva, TListagemPastas& listagem)
+{
+    if (listagem.Consultar(reserva) != TEntradaListada::Ausente && Existe(copia, listagem))
+        Apagar(reserva, listagem);
+}
+
+void RestaurarReserva(const std::string& copia, const std::string& reserva, TListagemPastas& listagem)
+{
+    if (listagem.Consultar(reserva) == TEntradaListada::Ausente || Existe(copia, listagem))
+        return;
+    RestaurarReserva(copia, reserva);
+    listagem.Alterada();
 }
 
 std::string PastaDe(const std::string& caminho)
@@ -350,6 +378,7 @@ bool TTravaAtualizacao::Obter(const std::string& pasta, const std::function<bool
 void RecuperarTrocasInterrompidas(TClientDataSet& ListaModulos)
 {
     const std::string pasta = PastaPrograma();
+    TListagemPastas listagem;
     TField& campo = ListaModulos.FieldByName("NOME_ARQUIVO_APLICACAO");
     for (ListaModulos.First(); !ListaModulos.Eof(); ListaModulos.Next()) {
         const std::string nome = campo.AsString();
@@ -358,8 +387,8 @@ void RecuperarTrocasInterrompidas(TClientDataSet& ListaModulos)
         // The backup's path only when the copy is missing: this runs over every registered file at each start.
         for (const std::string& relativo : {nome, EXECUTAVEIS + nome}) {
             const std::string copia = CaminhoNaPasta(pasta, relativo);
-            if (!Existe(copia))
-                RestaurarReserva(copia, CaminhoNaPasta(pasta, ComPrefixo(relativo, PREFIXO_RESERVA)));
+            if (!Existe(copia, listagem))
+                RestaurarReserva(copia, CaminhoNaPasta(pasta, ComPrefixo(relativo, PREFIXO_RESERVA)), listagem);
         }
     }
 }
@@ -523,7 +552,7 @@ void CopiarDLLs()
                 GravarLog(LinhaNomeForaDaPasta(nome));
                 continue;
             }
-            const TCaminhos c(nome);
+            const TCaminhos c(PastaPrograma(), nome);
             progresso.Iniciar(nome + " (" + std::to_string(i + 1) + " de " + std::to_string(total) + ")");
             tamanhoServidor = FtpAtualizacao->Size(NomeRemoto(nome));
 
@@ -576,7 +605,7 @@ void CopiarDLLs()
                 GravarLog("- E2 - Não conseguiu copiar a \"DLL " + nome + "\", do \"Servidor\"!");
             }
         }
-        const TCaminhos c(nome);
+        const TCaminhos c(PastaPrograma(), nome);
         if (Existe(c.vespera) || Existe(c.executaveis)) {
             if (!Existe(c.executaveis))
                 CopiarSemSobrescrever(c.vespera, c.executaveis);
@@ -605,27 +634,29 @@ void ColetarLixo(TClientDataSet& ListaModulos)
     const CursorEspera cursor;
     const std::string pasta = PastaPrograma();
     std::set<std::string> pastas{pasta, pasta + "Executaveis/"};
+    TListagemPastas listagem;
     TField& campo = ListaModulos.FieldByName("NOME_ARQUIVO_APLICACAO");
     for (ListaModulos.First(); !ListaModulos.Eof(); ListaModulos.Next()) {
         const std::string nome = campo.AsString();
         if (!NomeDentroDaPasta(nome))
             continue; // the planning has reported it
-        const TCaminhos c(nome);
+        const TCaminhos c(pasta, nome);
         pastas.insert(PastaDe(c.vespera));
         pastas.insert(PastaDe(c.executaveis));
-        RestaurarReserva(c.vespera, c.reservaVespera);
-        RestaurarReserva(c.executaveis, c.reservaExec);
-        if (!Existe(c.executaveis)) {
+        RestaurarReserva(c.vespera, c.reservaVespera, listagem);
+        RestaurarReserva(c.executaveis, c.reservaExec, listagem);
+        if (!Existe(c.executaveis, listagem)) {
             Rastro("1", "- A \"" + nome + "\" não existe na pasta \"EXECUTAVEIS\" " +
                             "e será copiada da pasta \"VESPERA\".");
             CopiarSemSobrescrever(c.vespera, c.executaveis);
+            listagem.Alterada();
         }
-        Apagar(c.novo);
-        ApagarReserva(c.vespera, c.reservaVespera);
-        Apagar(c.reserva2);
-        Apagar(c.novoExec);
-        ApagarReserva(c.executaveis, c.reservaExec);
-        Apagar(c.reserva2Exec);
+        Apagar(c.novo, listagem);
+        ApagarReserva(c.vespera, c.reservaVespera, listagem);
+        Apagar(c.reserva2, listagem);
+        Apagar(c.novoExec, listagem);
+        ApagarReserva(c.executaveis, c.reservaExec, listagem);
+        Apagar(c.reserva2Exec, listagem);
     }
     // Temporary copies of processes that were killed.
     for (const std::string& p : pastas)
