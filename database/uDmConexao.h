@@ -1,12 +1,12 @@
 #pragma once
 // The connection data module: the program's one connection to the central database and the shared
 // statement objects that the query operations run on.
-#include <exception>
-#include <memory>
-#include <string>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
