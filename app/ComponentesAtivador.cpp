@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "database/SQLConnection.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmCadGeral.h"
 #include "datamodules/uDmCnsGeral.h"
@@ -141,7 +140,6 @@ int ExecutarProgramaAtivador(int argc, char** argv)
         ComponentesAtivador componentes(aplicacao);
         fim = ExecutarAtivador(aplicacao, componentes.Passos());
     }
-    EncerrarClienteBanco();
 
     InstalarProgressoAtualizacao(nullptr);
     InstalarAvisoEspera(nullptr);

@@ -859,10 +859,3 @@ std::int64_t TSQLConnection::Executar(const std::string& sql, const TParams& par
         return instrucao.LinhasAlteradas();
     });
 }
-
-void EncerrarClienteBanco()
-{
-    // Waits at most this long for attachments still ending (a server that stopped answering).
-    constexpr unsigned int ESPERA_MS = 10000;
-    fb_shutdown(ESPERA_MS, fb_shutrsn_app_stopped);
-}

@@ -75,8 +75,3 @@ class TSQLConnection : public TConexaoSQL {
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
-
-// Ends the client library's work in this process: its threads and, with a database file, the embedded engine's.
-// Called once every connection is closed, before the process exits, so that nothing of the client still runs
-// while the process ends; a connection opened afterwards starts the client again.
-void EncerrarClienteBanco();
