@@ -29,6 +29,8 @@ fi
 export QT_QPA_PLATFORM=xcb ATIVADOR_DIALOGOS=texto ATIVADOR_MEDIR_INICIO=1
 
 tmp=$(mktemp -d)
+# shellcheck source=comum/medir.sh
+. "$raiz/bench/comum/medir.sh"
 trap 'rm -rf "$tmp"' EXIT
 
 inicio=$build/tests/login/inicio_login
@@ -38,22 +40,7 @@ inicio=$build/tests/login/inicio_login
 embarcado=$tmp/embarcado
 mkdir -p "$embarcado"
 "$raiz/scripts/criar-banco" "$tmp/ativador.fdb" --demo --escrita-assincrona >/dev/null
-cat > "$embarcado/Arquivo_Local.ini" <<INI
-[LOCAL_ARQUIVO_INI_SERVER]
-CAMINHO=$embarcado/conexao.ini
-[NIVEL_DEPURACAO]
-VALOR=0
-INI
-cat > "$embarcado/conexao.ini" <<INI
-[CONEXAO]
-DATABASE=$tmp/ativador.fdb
-USERNAME=SYSDBA
-PASSWORD=masterkey
-[ATUALIZANDO]
-VALOR=N
-[ATIVADOR_TRIVONEX]
-VALOR=TRIVONEX
-INI
+configurar_pasta "$embarcado" "$tmp/ativador.fdb" TRIVONEX
 
 # The same through a Firebird server on 127.0.0.1, as workstations connect to the central database; the server
 # stays up while its standard input is open.
@@ -125,8 +112,6 @@ mapfile -t conexao_servidor < <(dados_conexao "$servidor")
 
 # Microseconds from the start of the process to the moment it reported the window ready (or the rows read), and
 # to its end.
-# shellcheck source=comum/medir.sh
-. "$raiz/bench/comum/medir.sh"
 medir() { medir_pronto '^\[\(janela\|consulta\) pronta\]' "$@"; }
 # The bare window and the bare database program started together; microseconds until both are ready, and until
 # both have ended.
@@ -143,7 +128,7 @@ lado_a_lado() {
     cat "$tmp/erro.txt" >&2
     exit 1
   fi
-  pronta=$(sed -n 's/^\[pronta em\] \([0-9]*\)$/\1/p' "$tmp/lado_janela.txt" "$tmp/lado_consulta.txt" | sort -n | tail -n1)
+  pronta=$(momento_pronto "$tmp/lado_janela.txt" "$tmp/lado_consulta.txt")
   echo "$(((pronta - inicio) / 1000)) $(((fim - inicio) / 1000))"
 }
 

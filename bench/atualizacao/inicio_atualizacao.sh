@@ -55,6 +55,9 @@ codigo() {
 } > "$tmp/modulos.sql"
 isql-fb -q -b -user SYSDBA -i "$tmp/modulos.sql" "$tmp/ativador.fdb"
 
+# shellcheck source=../comum/medir.sh
+. "$raiz/bench/comum/medir.sh"
+
 # pasta NAME SWITCH: a program folder with both folders filled.
 pasta() {
   local p=$tmp/$1
@@ -65,28 +68,11 @@ pasta() {
     cp "$dll" "$p/Executaveis/$nome"
   done
   cp "$build/app/Ativador" "$p/Ativador"
-  cat > "$p/Arquivo_Local.ini" <<INI
-[LOCAL_ARQUIVO_INI_SERVER]
-CAMINHO=$p/conexao.ini
-[NIVEL_DEPURACAO]
-VALOR=0
-INI
-  cat > "$p/conexao.ini" <<INI
-[CONEXAO]
-DATABASE=$tmp/ativador.fdb
-USERNAME=SYSDBA
-PASSWORD=masterkey
-[ATUALIZANDO]
-VALOR=N
-[ATIVADOR_TRIVONEX]
-VALOR=$2
-INI
+  configurar_pasta "$p" "$tmp/ativador.fdb" "$2"
 }
 pasta com_atualizacao N
 pasta sem_atualizacao TRIVONEX
 
-# shellcheck source=../comum/medir.sh
-. "$raiz/bench/comum/medir.sh"
 # Microseconds from the start of the program folder's Ativador to its end, after it reported the window ready
 # without showing any box.
 medir() {

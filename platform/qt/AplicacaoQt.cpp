@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <utility>
 
 #include "platform/SinaisTermino.h"
 #include "platform/qt/Cp1252.h"
@@ -31,20 +32,22 @@ void TApplicationQt::PrepararInterface()
             QCoreApplication::exit(0);
         });
     }
-    if (auto acao = std::move(m_aoPreparar)) {
-        m_aoPreparar = nullptr;
-        acao();
-    }
+    ExecutarAoPreparar();
 }
 
 void TApplicationQt::AoPrepararInterface(std::function<void()> acao)
 {
     m_aoPreparar = std::move(acao);
-    if (m_preparada && m_aoPreparar) {
-        auto agora = std::move(m_aoPreparar);
-        m_aoPreparar = nullptr;
-        agora();
-    }
+    if (m_preparada)
+        ExecutarAoPreparar();
+}
+
+void TApplicationQt::ExecutarAoPreparar()
+{
+    // Taken out first: what runs is never run again.
+    const std::function<void()> acao = std::exchange(m_aoPreparar, nullptr);
+    if (acao)
+        acao();
 }
 
 void PrepararInterfaceQt()

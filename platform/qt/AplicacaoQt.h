@@ -40,6 +40,8 @@ class TApplicationQt : public TApplication {
     void ExecutarLaco() override;
 
   private:
+    void ExecutarAoPreparar();
+
     int& m_argc;
     char** m_argv;
     std::function<void()> m_aoPreparar;

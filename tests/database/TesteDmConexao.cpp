@@ -5,11 +5,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "comum/ServidorMudo.h"
 #include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "platform/MensagensGravadas.h"
@@ -322,21 +322,13 @@ TEST_F(ConexaoNoServidor, ConexaoAntecipadaComDadosQueMudaramFicaDeLado)
 TEST_F(ConexaoDoModulo, EsperaDaConexaoAntecipadaTerminaComATentativa)
 {
     // A server that takes the connection and never answers, until it goes away.
-    const int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(escuta, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&endereco), tamanho), 0);
-    ASSERT_EQ(listen(escuta, 4), 0);
-    ASSERT_EQ(getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
-    DefinirDados("127.0.0.1/" + std::to_string(ntohs(endereco.sin_port)) + ":/central.fdb", "OPERADOR", "x",
-                 SEM_CRIPTO_USUARIO, SEM_CRIPTO_SENHA);
+    ServidorMudo servidor;
+    DefinirDados("127.0.0.1/" + std::to_string(servidor.Porta()) + ":/central.fdb", "OPERADOR", "x", SEM_CRIPTO_USUARIO,
+                 SEM_CRIPTO_SENHA);
 
     auto antecipada = std::make_unique<TConexaoAntecipada>();
     EXPECT_FALSE(antecipada->Esperar(std::chrono::milliseconds(300)));
-    close(escuta);
+    servidor.Fechar();
     EXPECT_TRUE(antecipada->Esperar(std::chrono::seconds(15)));
     EXPECT_TRUE(antecipada->Esperar(std::chrono::milliseconds(0)));
     TDmConexao dm(nullptr, std::move(antecipada));

@@ -7,18 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <netinet/in.h>
 #include <regex>
 #include <sstream>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 #include "comum/Processo.h"
+#include "comum/ServidorMudo.h"
 #include "e2e/InstalacaoE2E.h"
 #include "e2e/TelaVirtual.h"
 
@@ -101,29 +99,6 @@ Retangulo Uniao(const Retangulo& a, const Retangulo& b)
     const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
     return {x, y, std::max(a.x + a.largura, b.x + b.largura) - x, std::max(a.y + a.altura, b.y + b.altura) - y};
 }
-
-// A server that accepts connections (the system completes them) and never says a word.
-class ServidorMudo {
-  public:
-    ServidorMudo()
-    {
-        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t tamanho = sizeof endereco;
-        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
-            listen(m_socket, 16) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
-            throw std::runtime_error("servidor mudo não abriu");
-        m_porta = ntohs(endereco.sin_port);
-    }
-    ~ServidorMudo() { close(m_socket); }
-    int Porta() const { return m_porta; }
-
-  private:
-    int m_socket = -1;
-    int m_porta = 0;
-};
 
 class PontaAPonta : public ::testing::Test {
   protected:

@@ -1,15 +1,13 @@
 // The real program, started as a person or a script would start it, in a program folder of its own.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <filesystem>
-#include <netinet/in.h>
 #include <regex>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "comum/PastaTemporaria.h"
 #include "comum/Processo.h"
+#include "comum/ServidorMudo.h"
 
 namespace {
 
@@ -129,20 +127,12 @@ TEST_F(Binario, ServidorDeBancoQueNaoRespondeDesisteComAMensagem)
 {
     // A server that accepts connections (the system completes them) and never answers. Before, the program
     // waited three minutes for it with nothing on screen.
-    const int servidor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(servidor, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    ASSERT_EQ(bind(servidor, reinterpret_cast<sockaddr*>(&endereco), tamanho), 0);
-    ASSERT_EQ(listen(servidor, 16), 0);
-    ASSERT_EQ(getsockname(servidor, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
-    const std::string porta = std::to_string(ntohs(endereco.sin_port));
+    ServidorMudo servidor;
+    const std::string porta = std::to_string(servidor.Porta());
     Configurar("[NIVEL_DEPURACAO]\r\nVALOR=0\r\n",
                "[CONEXAO]\r\nDATABASE=127.0.0.1/" + porta + ":/dados/central.fdb\r\nUSERNAME=u\r\nPASSWORD=p\r\n");
     ResultadoProcesso r = Executar();
-    close(servidor);
+    servidor.Fechar();
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.erros, "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
                        "\r-> connection rejected by remote interface\n[fim da caixa]\n"

@@ -1,5 +1,6 @@
 // The FTP client against a real pyftpdlib server on 127.0.0.1, normal and faulty.
 #include "comum/MensagemDe.h"
+#include "comum/ServidorMudo.h"
 #include "update/ClienteFTP.h"
 
 #include "ServidorFTP.h"
@@ -9,12 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -297,19 +295,11 @@ TEST(ClienteFTP, ServidorQueSumiuOuNuncaEsteve)
 // called while Connect waits, and its "no" gives the wait up long before the connection limit.
 TEST(ClienteFTP, EsperaPelaConexaoChamaOGanchoEOCancelamentoADesiste)
 {
-    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(escuta, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
-    ASSERT_EQ(::listen(escuta, 4), 0);
-    socklen_t tamanho = sizeof endereco;
-    ASSERT_EQ(::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+    ServidorMudo escuta;
 
     TClienteFTP ftp;
     ftp.Host = "127.0.0.1";
-    ftp.Port = ntohs(endereco.sin_port);
+    ftp.Port = escuta.Porta();
     ftp.ConnectTimeout = 120000;
     ftp.LimiteInatividade = 120;
     int chamadas = 0;
@@ -321,7 +311,7 @@ TEST(ClienteFTP, EsperaPelaConexaoChamaOGanchoEOCancelamentoADesiste)
     EXPECT_EQ(MensagemDe([&] { ftp.Connect(); }), "A conexão com o \"FTP\" foi cancelada.");
     EXPECT_EQ(chamadas, 3);
     EXPECT_FALSE(ftp.Connected());
-    ::close(escuta);
+    escuta.Fechar();
 }
 
 } // namespace
