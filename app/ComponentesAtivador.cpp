@@ -11,6 +11,7 @@
 #include "datamodules/uDmGeral.h"
 #include "datamodules/uDmSelGeral.h"
 #include "framework/LibApl.h"
+#include "login/Figuras.h"
 #include "login/JanelaProgresso.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/Cursor.h"
@@ -56,6 +57,10 @@ PassosAtivador ComponentesAtivador::Passos()
         m_aplicacao.PrepararInterface();
         std::optional<AvisoEspera> aviso;
         std::optional<CursorEspera> cursor;
+        // A connection still being made leaves the window thread free: it draws the login window's figures
+        // meanwhile.
+        if (!antecipada->Esperar(std::chrono::milliseconds(0)))
+            DesenharFigurasAntes();
         if (!antecipada->Esperar(ESPERA_SEM_AVISO_CONEXAO)) {
             aviso.emplace(TEXTO_ESPERA_CONEXAO);
             cursor.emplace();
@@ -67,9 +72,9 @@ PassosAtivador ComponentesAtivador::Passos()
     passos.CriarModulosDados = [this] {
         m_dmSeguranca = std::make_unique<TDmSeguranca>(*DmConexao);
         DmSeguranca = m_dmSeguranca.get();
-        // The login window reads the entity list as soon as it shows: the database reads what that query uses
-        // while the window is built.
-        DmConexao->SqlCon.PrepararAoFundo({DmSeguranca->Cadeias["Entidade"].qry.SQL.Text()});
+        // The login window reads the entity list as soon as it shows: the list is read on the connection's own
+        // thread while the window is built, and the window's first read of it takes those rows.
+        DmConexao->SqlCon.LerAoFundo({DmSeguranca->Cadeias["Entidade"].qry.SQL.Text()});
         m_dmSelGeral = std::make_unique<TDmSelGeral>(DmConexao->SqlCon);
         DmSelGeral = m_dmSelGeral.get();
         m_dmCadGeral = std::make_unique<TDmCadGeral>(*DmConexao, *DmSeguranca, *DmSelGeral);

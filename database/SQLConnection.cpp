@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -610,14 +611,19 @@ std::string TParametrosConexao::Valor(const std::string& nome) const
 
 struct TSQLConnection::Impl {
     isc_db_handle banco = 0;
-    // Statements being prepared in the background (PrepararAoFundo); every other use of the attachment waits.
+    // Work on the attachment in the background (PrepararAoFundo, LerAoFundo, FecharAoFundo); every other use of
+    // the connection waits for it to end.
     std::thread preparacao;
+    std::atomic<bool> preparacaoTerminou{true};
 
     void AguardarPreparacao()
     {
         if (preparacao.joinable())
             preparacao.join();
     }
+
+    // What LerAoFundo read, by text: answers only the statement that comes next, and goes with the attachment.
+    std::vector<std::pair<std::string, TResultadoSQL>> lidos;
 
     // Statements with parameters kept prepared, by text, the most recently used last. Dropped before any
     // statement that changes the database's structure and when the connection closes.
@@ -650,7 +656,21 @@ struct TSQLConnection::Impl {
     auto Rodar(TSQLConnection& conexao, const std::string& sql, const TParams& params, Funcao&& corpo)
     {
         AguardarPreparacao();
+        lidos.clear();
         conexao.Open();
+        try {
+            return RodarNoBanco(sql, params, corpo);
+        }
+        catch (const FalhaFirebird& falha) {
+            if (ConexaoPerdida(falha.codigo))
+                conexao.Close();
+            throw Exception(falha.mensagem);
+        }
+    }
+
+    // One statement on the open attachment; a failure of the client library comes out as FalhaFirebird.
+    template <class Funcao> auto RodarNoBanco(const std::string& sql, const TParams& params, Funcao&& corpo)
+    {
         TSQLPosicional semParametros;
         if (params.Count() == 0)
             semParametros.sql = sql;
@@ -703,12 +723,6 @@ struct TSQLConnection::Impl {
                 preparadas.emplace_back(texto.sql, std::move(nova));
             }
             return resultado;
-        }
-        catch (const FalhaFirebird& falha) {
-            Esquecer(texto.sql);
-            if (ConexaoPerdida(falha.codigo))
-                conexao.Close();
-            throw Exception(falha.mensagem);
         }
         catch (...) {
             Esquecer(texto.sql);
@@ -794,9 +808,25 @@ void TSQLConnection::Close()
     if (!m_impl->banco)
         return;
     m_impl->preparadas.clear();
+    m_impl->lidos.clear();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &m_impl->banco);
     m_impl->banco = 0;
+}
+
+void TSQLConnection::FecharAoFundo()
+{
+    m_impl->AguardarPreparacao();
+    if (!m_impl->banco)
+        return;
+    m_impl->preparadas.clear();
+    m_impl->lidos.clear();
+    m_impl->preparacaoTerminou = false;
+    m_impl->preparacao = std::thread([banco = std::exchange(m_impl->banco, 0), impl = m_impl.get()]() mutable {
+        ISC_STATUS_ARRAY status;
+        isc_detach_database(status, &banco);
+        impl->preparacaoTerminou = true;
+    });
 }
 
 void TSQLConnection::AssumirConexao(TSQLConnection& outra)
@@ -806,6 +836,7 @@ void TSQLConnection::AssumirConexao(TSQLConnection& outra)
     Close();
     outra.m_impl->AguardarPreparacao();
     outra.m_impl->preparadas.clear();
+    outra.m_impl->lidos.clear();
     m_impl->banco = outra.m_impl->banco;
     outra.m_impl->banco = 0;
 }
@@ -815,41 +846,93 @@ void TSQLConnection::PrepararAoFundo(std::vector<std::string> textos)
     m_impl->AguardarPreparacao();
     if (!m_impl->banco || textos.empty())
         return;
-    m_impl->preparacao = std::thread([banco = m_impl->banco, textos = std::move(textos)]() mutable {
-        for (const std::string& texto : textos) {
-            ISC_STATUS_ARRAY status;
-            isc_tr_handle transacao = 0;
-            static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                                       isc_tpb_nowait};
-            isc_start_transaction(status, &transacao, 1, &banco, static_cast<unsigned short>(sizeof tpb), tpb);
-            if (status[0] == 1 && status[1] != 0)
-                return;
-            isc_stmt_handle instrucao = 0;
-            isc_dsql_allocate_statement(status, &banco, &instrucao);
-            if (!(status[0] == 1 && status[1] != 0)) {
-                isc_dsql_prepare(status, &transacao, &instrucao, 0, texto.c_str(), DIALETO, nullptr);
-                isc_dsql_free_statement(status, &instrucao, DSQL_drop);
+    m_impl->lidos.clear();
+    m_impl->preparacaoTerminou = false;
+    m_impl->preparacao =
+        std::thread([banco = m_impl->banco, textos = std::move(textos), impl = m_impl.get()]() mutable {
+            struct AoTerminar {
+                Impl* impl;
+                ~AoTerminar() { impl->preparacaoTerminou = true; }
+            } aoTerminar{impl};
+            for (const std::string& texto : textos) {
+                ISC_STATUS_ARRAY status;
+                isc_tr_handle transacao = 0;
+                static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                           isc_tpb_nowait};
+                isc_start_transaction(status, &transacao, 1, &banco, static_cast<unsigned short>(sizeof tpb), tpb);
+                if (status[0] == 1 && status[1] != 0)
+                    return;
+                isc_stmt_handle instrucao = 0;
+                isc_dsql_allocate_statement(status, &banco, &instrucao);
+                if (!(status[0] == 1 && status[1] != 0)) {
+                    isc_dsql_prepare(status, &transacao, &instrucao, 0, texto.c_str(), DIALETO, nullptr);
+                    isc_dsql_free_statement(status, &instrucao, DSQL_drop);
+                }
+                isc_rollback_transaction(status, &transacao);
             }
-            isc_rollback_transaction(status, &transacao);
+        });
+}
+
+namespace {
+
+TResultadoSQL LerResultado(Instrucao& instrucao)
+{
+    TResultadoSQL resultado;
+    resultado.colunas = instrucao.Colunas();
+    instrucao.Executar();
+    if (instrucao.TemCursor()) {
+        while (instrucao.Buscar())
+            instrucao.AcrescentarLinha(resultado.linhas);
+    }
+    else if (instrucao.DevolveLinha()) {
+        instrucao.AcrescentarLinha(resultado.linhas);
+    }
+    return resultado;
+}
+
+} // namespace
+
+void TSQLConnection::LerAoFundo(std::vector<std::string> textos)
+{
+    m_impl->AguardarPreparacao();
+    m_impl->lidos.clear();
+    if (!m_impl->banco || textos.empty())
+        return;
+    m_impl->preparacaoTerminou = false;
+    m_impl->preparacao = std::thread([impl = m_impl.get(), textos = std::move(textos)] {
+        for (const std::string& texto : textos) {
+            try {
+                impl->lidos.emplace_back(texto, impl->RodarNoBanco(texto, TParams(), LerResultado));
+            }
+            catch (...) {
+                // Left for the statement itself to run, and to report.
+            }
         }
+        impl->preparacaoTerminou = true;
     });
+}
+
+bool TSQLConnection::LidoAoFundo(const std::string& sql)
+{
+    if (!m_impl->preparacaoTerminou)
+        return false;
+    m_impl->AguardarPreparacao();
+    return std::any_of(m_impl->lidos.begin(), m_impl->lidos.end(), [&](const auto& item) { return item.first == sql; });
 }
 
 TResultadoSQL TSQLConnection::Abrir(const std::string& sql, const TParams& params)
 {
-    return m_impl->Rodar(*this, sql, params, [](Instrucao& instrucao) {
-        TResultadoSQL resultado;
-        resultado.colunas = instrucao.Colunas();
-        instrucao.Executar();
-        if (instrucao.TemCursor()) {
-            while (instrucao.Buscar())
-                instrucao.AcrescentarLinha(resultado.linhas);
+    m_impl->AguardarPreparacao();
+    if (params.Count() == 0) {
+        auto lido = std::find_if(m_impl->lidos.begin(), m_impl->lidos.end(),
+                                 [&](const auto& item) { return item.first == sql; });
+        if (lido != m_impl->lidos.end()) {
+            TResultadoSQL resultado = std::move(lido->second);
+            m_impl->lidos.clear();
+            return resultado;
         }
-        else if (instrucao.DevolveLinha()) {
-            instrucao.AcrescentarLinha(resultado.linhas);
-        }
-        return resultado;
-    });
+    }
+    return m_impl->Rodar(*this, sql, params, LerResultado);
 }
 
 std::int64_t TSQLConnection::Executar(const std::string& sql, const TParams& params)

@@ -65,6 +65,17 @@ class TSQLConnection : public TConexaoSQL {
     // use before they first run; nothing is executed and a failure is ignored. The next use of the connection
     // (a statement, Open, Close) waits for it to end.
     void PrepararAoFundo(std::vector<std::string> textos);
+    // Runs the statements (texts without parameters) on a thread of its own, each in a transaction of its own as
+    // Abrir runs it, and keeps what they return. When the next statement of the connection is one of them without
+    // parameters, Abrir answers it with those rows at once, as if it had run a moment earlier with nothing in
+    // between; any other statement, Close and another background task let the rows go. A statement that fails in
+    // the background is left for Abrir to run and report.
+    void LerAoFundo(std::vector<std::string> textos);
+    // True when Abrir(sql) without parameters will answer from LerAoFundo's rows, with no wait for the database.
+    bool LidoAoFundo(const std::string& sql);
+    // Closes the connection at once for its users and detaches on a thread of its own (a detach that closes the
+    // database file takes a while); the next use of the connection waits for that detach to end.
+    void FecharAoFundo();
 
     // Named parameters ":NOME" are bound by name; in a text with only "?" the parameters are bound by position.
     // Without parameters the text goes to the server as it stands.

@@ -1,10 +1,12 @@
 #include "login/Figuras.h"
 
 #include <QFont>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <optional>
 
 #include "platform/qt/Cp1252.h"
 
@@ -16,17 +18,18 @@ const QColor AZUL_CLARO(214, 228, 245);
 const QColor VERDE(46, 139, 87);
 const QColor VERMELHO(178, 48, 48);
 
-QPixmap Tela(int largura, int altura)
+// Drawn into images, kept as such, and made pixmaps for the window.
+QImage Tela(int largura, int altura)
 {
-    QPixmap figura(largura, altura);
+    QImage figura(largura, altura, QImage::Format_ARGB32_Premultiplied);
     figura.fill(Qt::transparent);
     return figura;
 }
 
 // A rounded button face with its caption, lighter at the top.
-QPixmap Botao(const QColor& cor, const char* legenda)
+QImage Botao(const QColor& cor, const char* legenda)
 {
-    QPixmap figura = Tela(126, 31);
+    QImage figura = Tela(126, 31);
     QPainter p(&figura);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient fundo(0, 0, 0, 31);
@@ -44,11 +47,9 @@ QPixmap Botao(const QColor& cor, const char* legenda)
     return figura;
 }
 
-} // namespace
-
-QPixmap FiguraFundo()
+QImage DesenharFundo()
 {
-    QPixmap figura = Tela(366, 481);
+    QImage figura = Tela(366, 481);
     QPainter p(&figura);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient fundo(0, 0, 366, 481);
@@ -60,9 +61,9 @@ QPixmap FiguraFundo()
     return figura;
 }
 
-QPixmap FiguraLogo()
+QImage DesenharLogo()
 {
-    QPixmap figura = Tela(274, 126);
+    QImage figura = Tela(274, 126);
     QPainter p(&figura);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -96,23 +97,58 @@ QPixmap FiguraLogo()
     return figura;
 }
 
-QPixmap FiguraBotaoOk()
+QImage DesenharFechar()
 {
-    return Botao(VERDE, "OK");
-}
-
-QPixmap FiguraBotaoSair()
-{
-    return Botao(VERMELHO, "Sair");
-}
-
-QPixmap FiguraFechar()
-{
-    QPixmap figura = Tela(17, 22);
+    QImage figura = Tela(17, 22);
     QPainter p(&figura);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(AZUL_ESCURO, 2.2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(4, 7), QPointF(13, 16));
     p.drawLine(QPointF(13, 7), QPointF(4, 16));
     return figura;
+}
+
+struct Desenhos {
+    QImage fundo, logo, ok, sair, fechar;
+};
+
+// What DesenharFigurasAntes drew; used by the window thread only.
+std::optional<Desenhos>& Guardadas()
+{
+    static std::optional<Desenhos> desenhos;
+    return desenhos;
+}
+
+} // namespace
+
+void DesenharFigurasAntes()
+{
+    if (!Guardadas())
+        Guardadas() =
+            Desenhos{DesenharFundo(), DesenharLogo(), Botao(VERDE, "OK"), Botao(VERMELHO, "Sair"), DesenharFechar()};
+}
+
+QPixmap FiguraFundo()
+{
+    return QPixmap::fromImage(Guardadas() ? Guardadas()->fundo : DesenharFundo());
+}
+
+QPixmap FiguraLogo()
+{
+    return QPixmap::fromImage(Guardadas() ? Guardadas()->logo : DesenharLogo());
+}
+
+QPixmap FiguraBotaoOk()
+{
+    return QPixmap::fromImage(Guardadas() ? Guardadas()->ok : Botao(VERDE, "OK"));
+}
+
+QPixmap FiguraBotaoSair()
+{
+    return QPixmap::fromImage(Guardadas() ? Guardadas()->sair : Botao(VERMELHO, "Sair"));
+}
+
+QPixmap FiguraFechar()
+{
+    return QPixmap::fromImage(Guardadas() ? Guardadas()->fechar : DesenharFechar());
 }

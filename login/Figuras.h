@@ -12,3 +12,7 @@ QPixmap FiguraBotaoOk();
 QPixmap FiguraBotaoSair();
 // Close mark of the upper right corner: 17 x 22.
 QPixmap FiguraFechar();
+
+// Draws every figure now and keeps the drawings, which the functions above then hand out: for a moment when the
+// window thread would otherwise wait (the connection still being made). Without it they draw when asked.
+void DesenharFigurasAntes();

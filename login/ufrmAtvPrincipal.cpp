@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
@@ -526,7 +527,11 @@ bool TfrmAtvPrincipal::Memo_Cod_UsuarioKeyDown(int key)
 
 void TfrmAtvPrincipal::CarregarEntidades()
 {
-    CursorEspera espera;
+    // The hourglass shows while the list comes from the database; a list read while the window was being built
+    // is there at once.
+    std::optional<CursorEspera> espera;
+    if (!DmConexao->SqlCon.LidoAoFundo(DmSeguranca->Cadeias["Entidade"].qry.SQL.Text()))
+        espera.emplace();
     DmSeguranca->cdsDomMod.Close();
     ComboBox_Entidade->clear();
     TClientDataSet& entidades = DmSeguranca->cdsEntidade;
@@ -598,7 +603,8 @@ void TfrmAtvPrincipal::ConectarEntidade(const std::string& banco, const std::str
 void TfrmAtvPrincipal::DesconectarBanco()
 {
     DmConexao->SqlCon.LoadParamsOnConnect = false;
-    DmConexao->SqlCon.Close();
+    // The detach goes on in the background: the next use of the connection waits for it.
+    DmConexao->SqlCon.FecharAoFundo();
 }
 
 void TfrmAtvPrincipal::ComboBox_EntidadeExit()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "comum/MensagemDe.h"
@@ -261,6 +262,87 @@ TEST_F(ConexaoEmbarcada, PrepararAoFundoSoPreparaEAsInstrucoesSeguemNormais)
     con.Close();
     EXPECT_FALSE(con.Connected());
     EXPECT_EQ(Contar("PREPARADA"), 1);
+}
+
+// Waits (up to 20 s) until the background read of `sql` is ready.
+bool EsperarLido(TSQLConnection& con, const std::string& sql)
+{
+    for (int i = 0; i < 2000 && !con.LidoAoFundo(sql); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return con.LidoAoFundo(sql);
+}
+
+TEST_F(ConexaoEmbarcada, LerAoFundoRespondeSoAProximaInstrucaoComAsLinhasJaLidas)
+{
+    con.Executar("CREATE TABLE LIDA (ID INTEGER)", {});
+    con.Executar("INSERT INTO LIDA VALUES (1)", {});
+    con.Executar("INSERT INTO LIDA VALUES (2)", {});
+    const std::string lista = "SELECT ID FROM LIDA ORDER BY ID";
+    auto ids = [](const TResultadoSQL& r) {
+        std::vector<std::int64_t> v;
+        for (const auto& linha : r.linhas)
+            v.push_back(linha.at(0).AsInt64());
+        return v;
+    };
+    TSQLConnection outra;
+    outra.Params["DATABASE"] = banco.Caminho();
+    outra.Params["USER_NAME"] = "SYSDBA";
+
+    con.LerAoFundo({lista, "SELECT * FROM NAO_EXISTE"});
+    ASSERT_TRUE(EsperarLido(con, lista));
+    EXPECT_FALSE(con.LidoAoFundo("SELECT * FROM NAO_EXISTE")); // refused in the background: nothing kept
+    EXPECT_FALSE(con.LidoAoFundo("SELECT ID FROM LIDA"));
+    // A row another connection adds after the read is not in the answer: the rows are those read, once.
+    outra.Executar("INSERT INTO LIDA VALUES (3)", {});
+    const TResultadoSQL lido = con.Abrir(lista, {});
+    EXPECT_EQ(ids(lido), (std::vector<std::int64_t>{1, 2}));
+    ASSERT_EQ(lido.colunas.size(), 1u);
+    EXPECT_EQ(lido.colunas[0].nome, "ID");
+    EXPECT_FALSE(con.LidoAoFundo(lista));
+    EXPECT_EQ(ids(con.Abrir(lista, {})), (std::vector<std::int64_t>{1, 2, 3}));
+
+    // The statement that failed in the background runs, and fails, when it is asked for.
+    con.LerAoFundo({"SELECT * FROM NAO_EXISTE"});
+    EXPECT_THROW(con.Abrir("SELECT * FROM NAO_EXISTE", {}), Exception);
+
+    // Any other statement in between lets the rows go: the answer is read anew.
+    con.LerAoFundo({lista});
+    ASSERT_TRUE(EsperarLido(con, lista));
+    con.Executar("INSERT INTO LIDA VALUES (4)", {});
+    EXPECT_EQ(ids(con.Abrir(lista, {})), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    con.LerAoFundo({lista});
+    ASSERT_TRUE(EsperarLido(con, lista));
+    outra.Executar("INSERT INTO LIDA VALUES (5)", {});
+    EXPECT_EQ(Contar("LIDA"), 5);
+    EXPECT_EQ(ids(con.Abrir(lista, {})), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    // And so does closing.
+    con.LerAoFundo({lista});
+    ASSERT_TRUE(EsperarLido(con, lista));
+    outra.Executar("DELETE FROM LIDA WHERE ID > 1", {});
+    con.Close();
+    EXPECT_EQ(ids(con.Abrir(lista, {})), (std::vector<std::int64_t>{1}));
+}
+
+TEST_F(ConexaoEmbarcada, FecharAoFundoFechaJaEAProximaInstrucaoEsperaODesanexo)
+{
+    const std::string anexoAtual = "SELECT CURRENT_CONNECTION FROM RDB$DATABASE";
+    const std::int64_t primeiro = con.Abrir(anexoAtual, {}).linhas.at(0).at(0).AsInt64();
+    con.FecharAoFundo();
+    EXPECT_FALSE(con.Connected());
+    // The next statement opens a new attachment, and the old one is gone by then.
+    const std::int64_t segundo = con.Abrir(anexoAtual, {}).linhas.at(0).at(0).AsInt64();
+    EXPECT_NE(segundo, primeiro);
+    TParams params;
+    params.CreateParam("ID").valor = TValor(primeiro);
+    EXPECT_EQ(con.Abrir("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID", params)
+                  .linhas.at(0)
+                  .at(0)
+                  .AsInt64(),
+              0);
+    // Closed in the background and left so: the connection's end waits for the detach.
+    con.FecharAoFundo();
+    con.FecharAoFundo();
+    EXPECT_FALSE(con.Connected());
 }
 
 TEST_F(ConexaoEmbarcada, AssumirConexaoLevaOAnexoDaOutra)

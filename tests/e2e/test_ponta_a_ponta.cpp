@@ -377,7 +377,7 @@ TEST_F(PontaAPonta, SenhaErradaMostraACaixaENadaELancado)
     ClicarOk();
     EXPECT_EQ(LerEFecharCaixa("^Ativador$"), ComoExibido("\"Senha inválida\"."));
     EXPECT_TRUE(EsperarCaixa(".", 2s).empty()) << "another box after the refusal";
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
     EXPECT_TRUE(inst.Recebido().empty());
     EXPECT_TRUE(inst.RegistrosAbertura().empty());
     EXPECT_FALSE(fs::exists(inst.Executaveis() + "Protocolo.exe"));
@@ -392,7 +392,7 @@ TEST_F(PontaAPonta, SenhaQueVaiExpirarAvisaELanca)
     ASSERT_EQ(recebido.size(), 1u) << inst.Saida();
     EXPECT_EQ(recebido[0], Esperado(inst.Executaveis() + "Tributos.exe", "2", "2", "2"));
     EXPECT_EQ(Caixas(), (std::vector<Caixa>{{"Informação", "Sua Senha expira em 5 dia(s)."}}));
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
     ASSERT_EQ(inst.RegistrosAbertura().size(), 1u);
     EXPECT_TRUE(inst.RegistrosAbertura()[0].usuario.ends_with(" | maria"));
 }
@@ -403,7 +403,7 @@ TEST_F(PontaAPonta, SenhaExpiradaNaoLanca)
     Entrar("joao", "joao");
     Lancar("Protocolo");
     EsperarCaixas(1);
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
     EXPECT_EQ(Caixas(), (std::vector<Caixa>{{"Ativador", "\"Senha expirada\"! Entre em contato com o "
                                                          "\"Administrador\" do \"Sistema\"."}}));
     EXPECT_TRUE(inst.Recebido().empty());
@@ -419,7 +419,7 @@ TEST_F(PontaAPonta, UsuarioDesabilitadoNaoLanca)
     EsperarCaixas(1);
     ClicarOk(); // and refused again by the launch
     EsperarCaixas(2);
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
     const Caixa desabilitado{"Ativador", "\"Usuário\" não habilitado no \"Sistema\"."};
     EXPECT_EQ(Caixas(), (std::vector<Caixa>{desabilitado, desabilitado}));
     EXPECT_TRUE(inst.Recebido().empty());
@@ -441,15 +441,15 @@ TEST_F(PontaAPonta, NomeTrocadoDepoisDaListaValeOSegundoUsuario)
     EsperarCaixas(2);
     // The launch refuses a list that is not maria's; hers is loaded: Protocolo and Tributos.
     const Caixa expira{"Informação", "Sua Senha expira em 5 dia(s)."};
-    EXPECT_EQ(Caixas(),
-              (std::vector<Caixa>{expira, {"Ativador", "Escolha, na lista, o \"Módulo\" que deseja abrir."}}));
+    EXPECT_EQ(Caixas(), (std::vector<Caixa>{expira, {"Ativador", "Escolha, na lista, o \"Módulo\" que deseja abrir."}}))
+        << inst.Saida();
     EXPECT_TRUE(inst.Recebido().empty());
     tela.Digitar("Tributos");
     tela.Teclas("Return");
     const auto recebido = EsperarRecebido();
     ASSERT_EQ(recebido.size(), 1u) << inst.Saida();
     EXPECT_EQ(recebido[0], Esperado(inst.Executaveis() + "Tributos.exe", "2", "2", "2"));
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
     EXPECT_EQ(inst.RegistrosAbertura().size(), 1u);
     EXPECT_FALSE(fs::exists(inst.Executaveis() + "Legislacao.exe"));
 }
@@ -462,7 +462,8 @@ TEST_F(PontaAPonta, OkComOMouseAntesDaListaPedeOModulo)
     tela.Digitar("admin");
     ClicarOk(); // the password field never left: no module list yet
     EsperarCaixas(1);
-    EXPECT_EQ(Caixas(), (std::vector<Caixa>{{"Ativador", "Escolha, na lista, o \"Módulo\" que deseja abrir."}}));
+    EXPECT_EQ(Caixas(), (std::vector<Caixa>{{"Ativador", "Escolha, na lista, o \"Módulo\" que deseja abrir."}}))
+        << inst.Saida();
     EXPECT_TRUE(inst.Recebido().empty());
     EXPECT_TRUE(inst.Ftp().Log().empty());
     // The list is there now, with the focus: the module is picked and started.
@@ -470,7 +471,7 @@ TEST_F(PontaAPonta, OkComOMouseAntesDaListaPedeOModulo)
     const auto recebido = EsperarRecebido();
     ASSERT_EQ(recebido.size(), 1u) << inst.Saida();
     EXPECT_EQ(recebido[0], Esperado(inst.Executaveis() + "Protocolo.exe", "1", "1", "1"));
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
 }
 
 TEST_F(PontaAPonta, ServidorFtpParadoComModuloAusenteMostraACaixaENadaSePerde)
@@ -481,7 +482,7 @@ TEST_F(PontaAPonta, ServidorFtpParadoComModuloAusenteMostraACaixaENadaSePerde)
     Entrar("admin", "admin");
     Lancar("Protocolo");
     EsperarCaixas(2);
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
     const auto caixas = Caixas();
     ASSERT_EQ(caixas.size(), 2u) << inst.Saida();
     EXPECT_EQ(caixas[0], (Caixa{"Informação : ", "Não foi possível a conexão com o \"FTP\" ..."}));
@@ -527,7 +528,7 @@ TEST_F(PontaAPonta, ServidorQueAceitaEFicaMudoNaoTravaAJanela)
     EXPECT_EQ(LerEFecharCaixa("^Informação : $"), ComoExibido("Não foi possível a conexão com o \"FTP\" ..."));
     const std::string erro = LerEFecharCaixa("^Erro na atualização do \"Módulo\" \\.\\.\\.$");
     EXPECT_TRUE(erro.starts_with("O  Aplicativo :   \"Protocolo.exe\",   pode  não  estar  atualizado!\n")) << erro;
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
     EXPECT_TRUE(inst.Recebido().empty());
     EXPECT_TRUE(inst.RegistrosAbertura().empty());
 }
@@ -539,7 +540,7 @@ TEST_F(PontaAPonta, AtualizadorRecusadoEmOutraEstacao)
     Entrar("admin", "admin");
     Lancar("Atualizador");
     EsperarCaixas(1);
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
     EXPECT_EQ(Caixas(), (std::vector<Caixa>{{"Ativador", "Esta máquina não tem permissão para acessar o Módulo \n\r"
                                                          "\"Atualizador de Versões : (ATU)\"."}}));
     EXPECT_TRUE(inst.Recebido().empty());
@@ -561,7 +562,7 @@ TEST_F(PontaAPonta, SegundaCopiaTerminaComCodigoDois)
     // The first copy goes on.
     EXPECT_FALSE(inst.EsperarFim(0ms));
     EXPECT_EQ(tela.EsperarJanela("^Ativador$", 0ms), janela);
-    ASSERT_EQ(Fechar(), 0);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
 }
 
 TEST_F(PontaAPonta, ManutencaoMostraACaixaETerminaComCodigoTres)

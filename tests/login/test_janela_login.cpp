@@ -20,6 +20,7 @@
 #include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
+#include "login/Figuras.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/Aplicacao.h"
 #include "platform/Cursor.h"
@@ -154,6 +155,25 @@ class JanelaLogin : public ::testing::Test {
     QString lida;
     QTimer leitor;
 };
+
+TEST(FigurasLogin, DrawnAheadWhileTheConnectionIsMadeTheyAreTheSamePictures)
+{
+    auto todas = [] {
+        return std::vector<QImage>{FiguraFundo().toImage(), FiguraLogo().toImage(), FiguraBotaoOk().toImage(),
+                                   FiguraBotaoSair().toImage(), FiguraFechar().toImage()};
+    };
+    const std::vector<QImage> naHora = todas();
+    const std::vector<QSize> tamanhos{{366, 481}, {274, 126}, {126, 31}, {126, 31}, {17, 22}};
+    for (std::size_t i = 0; i < naHora.size(); ++i) {
+        EXPECT_EQ(naHora[i].size(), tamanhos[i]) << i;
+        QImage vazia(naHora[i].size(), naHora[i].format());
+        vazia.fill(Qt::transparent);
+        EXPECT_NE(naHora[i], vazia) << i;
+    }
+    EXPECT_NE(naHora[2], naHora[3]);
+    DesenharFigurasAntes();
+    EXPECT_EQ(todas(), naHora);
+}
 
 TEST_F(JanelaLogin, StartsFramelessAtItsSizeWithEveryControlInPlace)
 {
