@@ -555,7 +555,7 @@ TEST_F(PontaAPonta, SegundaCopiaTerminaComCodigoDois)
         ExecutarProcesso({"timeout", "60", inst.Programa() + "Ativador"},
                          {"DISPLAY=" + tela.Display(), "QT_QPA_PLATFORM=xcb", "ATIVADOR_DIALOGOS=texto",
                           "XDG_RUNTIME_DIR=" + inst.Programa() + "run"});
-    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(r.codigo, 2) << r.erros;
     EXPECT_EQ(CaixasDaSaida(r.erros),
               (std::vector<Caixa>{
                   {"Programa Aberto", "Este programa já está aberto; não é possível abrir uma nova cópia ..."}}));
@@ -573,7 +573,7 @@ TEST_F(PontaAPonta, ManutencaoMostraACaixaETerminaComCodigoTres)
               ComoExibido("O \"ATIVADOR\" não pode ser aberto no momento.\n\rAlguma Manutenção, ou "
                           "Atualização, está sendo realizada.\n\rTente novamente mais tarde ou entre em "
                           "contato com o \"Suporte Técnico\"."));
-    EXPECT_EQ(inst.EsperarFim(30s), 3);
+    EXPECT_EQ(inst.EsperarFim(30s), 3) << inst.Saida();
 }
 
 TEST_F(PontaAPonta, BancoAusenteMostraOErroDaConexaoETerminaComErro)
@@ -588,7 +588,7 @@ TEST_F(PontaAPonta, BancoAusenteMostraOErroDaConexaoETerminaComErro)
     // The update's first query, on the connection that failed, then ends the start-up in its own box.
     const std::string fim = LerEFecharCaixa("^Erro $");
     EXPECT_FALSE(fim.starts_with("(nenhuma caixa")) << fim;
-    EXPECT_EQ(inst.EsperarFim(30s), 1);
+    EXPECT_EQ(inst.EsperarFim(30s), 1) << inst.Saida();
     EXPECT_TRUE(EsperarCaixa(".", 0ms).empty());
 }
 

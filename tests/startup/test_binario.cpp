@@ -71,7 +71,7 @@ TEST_F(Binario, InicioQueNaoBuscaArquivosNaoCarregaABibliotecaDeTransferencia)
     // is fetched, so the FTP transfer library and what it brings (TLS, Kerberos, LDAP, SSH) stay out of the
     // process. The dynamic loader lists every library it loads, those opened while the program runs included.
     ResultadoProcesso r = Executar({"LD_DEBUG=files"});
-    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.codigo, 1) << r.erros;
     ASSERT_NE(r.erros.find("file=libfbclient.so"), std::string::npos) << "the loader listed no library";
     for (const char* biblioteca : {"libcurl", "libgnutls", "libkrb5", "libldap", "libssh2"})
         EXPECT_EQ(r.erros.find(std::string("file=") + biblioteca), std::string::npos) << biblioteca;
@@ -81,7 +81,7 @@ TEST_F(Binario, ManutencaoParaComCodigoProprio)
 {
     Configurar("[NIVEL_DEPURACAO]\r\nVALOR=0\r\n", "[ATUALIZANDO]\r\nVALOR=s\r\n");
     ResultadoProcesso r = Executar();
-    EXPECT_EQ(r.codigo, 3);
+    EXPECT_EQ(r.codigo, 3) << r.erros;
     EXPECT_EQ(r.erros, "[caixa] Ativador\nO \"ATIVADOR\" não pode ser aberto no momento.\n\rAlguma Manutenção, ou "
                        "Atualização, está sendo realizada.\n\rTente novamente mais tarde ou entre em contato com o "
                        "\"Suporte Técnico\".\n[fim da caixa]\n");
@@ -94,7 +94,7 @@ TEST_F(Binario, SegundaCopiaComOutroProcessoSegurandoAJanela)
     ProcessoFundo outraCopia({SEGURA_JANELA_EXE, "TfrmAtvPrincipal"});
     ASSERT_TRUE(outraCopia.EsperarLinha("pronto"));
     ResultadoProcesso r = Executar();
-    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(r.codigo, 2) << r.erros;
     EXPECT_EQ(r.erros, "[caixa] Programa Aberto\nEste programa já está aberto; não é possível abrir uma nova cópia "
                        "...\n[fim da caixa]\n");
     const std::string log = pasta.Ler("Ativador.log");
@@ -109,7 +109,7 @@ TEST_F(Binario, SegundaCopiaComOutroProcessoSegurandoAJanela)
     outraCopia.Matar();
     r = Executar();
     // A copy that ended leaves nothing behind: this one goes on (and stops at the missing database).
-    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_EQ(r.erros.find("Programa Aberto"), std::string::npos) << r.erros;
 }
 
@@ -118,7 +118,7 @@ TEST_F(Binario, PastaDoLogIlegivelTerminaComErro)
     Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "[CONEXAO]\r\n");
     std::filesystem::create_directory(pasta / "Ativador.log");
     ResultadoProcesso r = Executar();
-    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_EQ(r.erros, "[caixa] Erro \nErro de entrada/saída 21 no arquivo \"" + pasta.Caminho() +
                            "Ativador.log\": Is a directory\n[fim da caixa]\n");
 }
@@ -133,7 +133,7 @@ TEST_F(Binario, ServidorDeBancoQueNaoRespondeDesisteComAMensagem)
                "[CONEXAO]\r\nDATABASE=127.0.0.1/" + porta + ":/dados/central.fdb\r\nUSERNAME=u\r\nPASSWORD=p\r\n");
     ResultadoProcesso r = Executar();
     servidor.Fechar();
-    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_EQ(r.erros, "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
                        "\r-> connection rejected by remote interface\n[fim da caixa]\n"
                        "[caixa] Erro \nconnection rejected by remote interface\n[fim da caixa]\n");
