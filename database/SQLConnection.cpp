@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/Excecoes.h"
@@ -248,6 +249,8 @@ class Instrucao {
                m_tipo == isc_info_sql_stmt_update || m_tipo == isc_info_sql_stmt_delete;
     }
     bool AlteraEstrutura() const { return m_tipo == isc_info_sql_stmt_ddl; }
+    // A plain SELECT: it reads and locks nothing.
+    bool SoLe() const { return m_tipo == isc_info_sql_stmt_select; }
     // Closes the cursor of a query before its transaction ends.
     void FecharCursor()
     {
@@ -611,19 +614,34 @@ std::string TParametrosConexao::Valor(const std::string& nome) const
 
 struct TSQLConnection::Impl {
     isc_db_handle banco = 0;
-    // Work on the attachment in the background (PrepararAoFundo, LerAoFundo, FecharAoFundo); every other use of
-    // the connection waits for it to end.
-    std::thread preparacao;
-    std::atomic<bool> preparacaoTerminou{true};
+    // Work on the attachment in the background (LerAoFundo, FecharAoFundo); every other use of the connection
+    // waits for it to end.
+    std::thread tarefaAoFundo;
+    std::atomic<bool> tarefaTerminou{true};
 
-    void AguardarPreparacao()
+    void AguardarTarefaAoFundo()
     {
-        if (preparacao.joinable())
-            preparacao.join();
+        if (tarefaAoFundo.joinable())
+            tarefaAoFundo.join();
     }
 
     // What LerAoFundo read, by text: answers only the statement that comes next, and goes with the attachment.
     std::vector<std::pair<std::string, TResultadoSQL>> lidos;
+
+    auto Lido(const std::string& sql)
+    {
+        return std::find_if(lidos.begin(), lidos.end(), [&](const auto& item) { return item.first == sql; });
+    }
+
+    // Lets the attachment go (0 when there is none), once the work in the background has ended, with what was
+    // kept for it: its prepared statements and the rows read ahead.
+    isc_db_handle Soltar()
+    {
+        AguardarTarefaAoFundo();
+        preparadas.clear();
+        lidos.clear();
+        return std::exchange(banco, 0);
+    }
 
     // Statements with parameters kept prepared, by text, the most recently used last. Dropped before any
     // statement that changes the database's structure and when the connection closes.
@@ -655,7 +673,7 @@ struct TSQLConnection::Impl {
     template <class Funcao>
     auto Rodar(TSQLConnection& conexao, const std::string& sql, const TParams& params, Funcao&& corpo)
     {
-        AguardarPreparacao();
+        AguardarTarefaAoFundo();
         lidos.clear();
         conexao.Open();
         try {
@@ -764,7 +782,7 @@ void TSQLConnection::SetConnected(bool conectar)
 
 void TSQLConnection::Open()
 {
-    m_impl->AguardarPreparacao();
+    m_impl->AguardarTarefaAoFundo();
     if (m_impl->banco)
         return;
     const std::string caminho = Params.Valor("DATABASE");
@@ -804,28 +822,22 @@ void TSQLConnection::Open()
 
 void TSQLConnection::Close()
 {
-    m_impl->AguardarPreparacao();
-    if (!m_impl->banco)
-        return;
-    m_impl->preparadas.clear();
-    m_impl->lidos.clear();
-    ISC_STATUS_ARRAY status;
-    isc_detach_database(status, &m_impl->banco);
-    m_impl->banco = 0;
+    if (isc_db_handle banco = m_impl->Soltar()) {
+        ISC_STATUS_ARRAY status;
+        isc_detach_database(status, &banco);
+    }
 }
 
 void TSQLConnection::FecharAoFundo()
 {
-    m_impl->AguardarPreparacao();
-    if (!m_impl->banco)
+    isc_db_handle banco = m_impl->Soltar();
+    if (!banco)
         return;
-    m_impl->preparadas.clear();
-    m_impl->lidos.clear();
-    m_impl->preparacaoTerminou = false;
-    m_impl->preparacao = std::thread([banco = std::exchange(m_impl->banco, 0), impl = m_impl.get()]() mutable {
+    m_impl->tarefaTerminou = false;
+    m_impl->tarefaAoFundo = std::thread([banco, impl = m_impl.get()]() mutable {
         ISC_STATUS_ARRAY status;
         isc_detach_database(status, &banco);
-        impl->preparacaoTerminou = true;
+        impl->tarefaTerminou = true;
     });
 }
 
@@ -834,43 +846,7 @@ void TSQLConnection::AssumirConexao(TSQLConnection& outra)
     if (&outra == this)
         return;
     Close();
-    outra.m_impl->AguardarPreparacao();
-    outra.m_impl->preparadas.clear();
-    outra.m_impl->lidos.clear();
-    m_impl->banco = outra.m_impl->banco;
-    outra.m_impl->banco = 0;
-}
-
-void TSQLConnection::PrepararAoFundo(std::vector<std::string> textos)
-{
-    m_impl->AguardarPreparacao();
-    if (!m_impl->banco || textos.empty())
-        return;
-    m_impl->lidos.clear();
-    m_impl->preparacaoTerminou = false;
-    m_impl->preparacao =
-        std::thread([banco = m_impl->banco, textos = std::move(textos), impl = m_impl.get()]() mutable {
-            struct AoTerminar {
-                Impl* impl;
-                ~AoTerminar() { impl->preparacaoTerminou = true; }
-            } aoTerminar{impl};
-            for (const std::string& texto : textos) {
-                ISC_STATUS_ARRAY status;
-                isc_tr_handle transacao = 0;
-                static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                                           isc_tpb_nowait};
-                isc_start_transaction(status, &transacao, 1, &banco, static_cast<unsigned short>(sizeof tpb), tpb);
-                if (status[0] == 1 && status[1] != 0)
-                    return;
-                isc_stmt_handle instrucao = 0;
-                isc_dsql_allocate_statement(status, &banco, &instrucao);
-                if (!(status[0] == 1 && status[1] != 0)) {
-                    isc_dsql_prepare(status, &transacao, &instrucao, 0, texto.c_str(), DIALETO, nullptr);
-                    isc_dsql_free_statement(status, &instrucao, DSQL_drop);
-                }
-                isc_rollback_transaction(status, &transacao);
-            }
-        });
+    m_impl->banco = outra.m_impl->Soltar();
 }
 
 namespace {
@@ -894,39 +870,42 @@ TResultadoSQL LerResultado(Instrucao& instrucao)
 
 void TSQLConnection::LerAoFundo(std::vector<std::string> textos)
 {
-    m_impl->AguardarPreparacao();
+    m_impl->AguardarTarefaAoFundo();
     m_impl->lidos.clear();
     if (!m_impl->banco || textos.empty())
         return;
-    m_impl->preparacaoTerminou = false;
-    m_impl->preparacao = std::thread([impl = m_impl.get(), textos = std::move(textos)] {
+    m_impl->tarefaTerminou = false;
+    m_impl->tarefaAoFundo = std::thread([impl = m_impl.get(), textos = std::move(textos)] {
         for (const std::string& texto : textos) {
             try {
-                impl->lidos.emplace_back(texto, impl->RodarNoBanco(texto, TParams(), LerResultado));
+                // Only a plain read runs ahead: nothing changes the database or locks a row before its turn.
+                auto lido = impl->RodarNoBanco(texto, TParams(), [](Instrucao& instrucao) {
+                    return instrucao.SoLe() ? std::optional(LerResultado(instrucao)) : std::nullopt;
+                });
+                if (lido)
+                    impl->lidos.emplace_back(texto, std::move(*lido));
             }
             catch (...) {
                 // Left for the statement itself to run, and to report.
             }
         }
-        impl->preparacaoTerminou = true;
+        impl->tarefaTerminou = true;
     });
 }
 
 bool TSQLConnection::LidoAoFundo(const std::string& sql)
 {
-    if (!m_impl->preparacaoTerminou)
+    if (!m_impl->tarefaTerminou)
         return false;
-    m_impl->AguardarPreparacao();
-    return std::any_of(m_impl->lidos.begin(), m_impl->lidos.end(), [&](const auto& item) { return item.first == sql; });
+    m_impl->AguardarTarefaAoFundo();
+    return m_impl->Lido(sql) != m_impl->lidos.end();
 }
 
 TResultadoSQL TSQLConnection::Abrir(const std::string& sql, const TParams& params)
 {
-    m_impl->AguardarPreparacao();
+    m_impl->AguardarTarefaAoFundo();
     if (params.Count() == 0) {
-        auto lido = std::find_if(m_impl->lidos.begin(), m_impl->lidos.end(),
-                                 [&](const auto& item) { return item.first == sql; });
-        if (lido != m_impl->lidos.end()) {
+        if (auto lido = m_impl->Lido(sql); lido != m_impl->lidos.end()) {
             TResultadoSQL resultado = std::move(lido->second);
             m_impl->lidos.clear();
             return resultado;

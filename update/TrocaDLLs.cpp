@@ -136,11 +136,6 @@ void RestaurarReserva(const std::string& copia, const std::string& reserva)
 
 // The same steps over every registered name, asking the folders' listing first: a backup or leftover the
 // listing does not hold is not looked for, a copy it holds is not looked up again.
-bool Existe(const std::string& caminho, TListagemPastas& listagem)
-{
-    return listagem.Existe(caminho);
-}
-
 void Apagar(const std::string& caminho, TListagemPastas& listagem)
 {
     if (listagem.Consultar(caminho) != TEntradaListada::Ausente && ::unlink(caminho.c_str()) == 0)
@@ -149,13 +144,13 @@ void Apagar(const std::string& caminho, TListagemPastas& listagem)
 
 void ApagarReserva(const std::string& copia, const std::string& reserva, TListagemPastas& listagem)
 {
-    if (listagem.Consultar(reserva) != TEntradaListada::Ausente && Existe(copia, listagem))
+    if (listagem.Consultar(reserva) != TEntradaListada::Ausente && listagem.Existe(copia))
         Apagar(reserva, listagem);
 }
 
 void RestaurarReserva(const std::string& copia, const std::string& reserva, TListagemPastas& listagem)
 {
-    if (listagem.Consultar(reserva) == TEntradaListada::Ausente || Existe(copia, listagem))
+    if (listagem.Consultar(reserva) == TEntradaListada::Ausente || listagem.Existe(copia))
         return;
     RestaurarReserva(copia, reserva);
     listagem.Alterada();
@@ -387,7 +382,7 @@ void RecuperarTrocasInterrompidas(TClientDataSet& ListaModulos)
         // The backup's path only when the copy is missing: this runs over every registered file at each start.
         for (const std::string& relativo : {nome, EXECUTAVEIS + nome}) {
             const std::string copia = CaminhoNaPasta(pasta, relativo);
-            if (!Existe(copia, listagem))
+            if (!listagem.Existe(copia))
                 RestaurarReserva(copia, CaminhoNaPasta(pasta, ComPrefixo(relativo, PREFIXO_RESERVA)), listagem);
         }
     }
@@ -645,7 +640,7 @@ void ColetarLixo(TClientDataSet& ListaModulos)
         pastas.insert(PastaDe(c.executaveis));
         RestaurarReserva(c.vespera, c.reservaVespera, listagem);
         RestaurarReserva(c.executaveis, c.reservaExec, listagem);
-        if (!Existe(c.executaveis, listagem)) {
+        if (!listagem.Existe(c.executaveis)) {
             Rastro("1", "- A \"" + nome + "\" não existe na pasta \"EXECUTAVEIS\" " +
                             "e será copiada da pasta \"VESPERA\".");
             CopiarSemSobrescrever(c.vespera, c.executaveis);

@@ -1,9 +1,6 @@
 // The connection data module's constructor: which pair of credentials it uses, the passphrases of the
 // enciphered pair, and the one dialog of a failed connection. Authentication cases run on a real server.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <filesystem>

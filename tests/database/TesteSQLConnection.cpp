@@ -247,29 +247,34 @@ TEST_F(ConexaoEmbarcada, FechadaReabreSeNaProximaInstrucao)
     EXPECT_TRUE(con.Connected());
 }
 
-TEST_F(ConexaoEmbarcada, PrepararAoFundoSoPreparaEAsInstrucoesSeguemNormais)
-{
-    con.Executar("CREATE TABLE PREPARADA (ID INTEGER)", {});
-    // Texts that would change the database if they ran, and one the server refuses: nothing happens.
-    con.PrepararAoFundo({"INSERT INTO PREPARADA VALUES (1)", "DROP TABLE PREPARADA", "SELECT * FROM NAO_EXISTE",
-                         "SELECT COUNT(*) FROM PREPARADA"});
-    EXPECT_EQ(Contar("PREPARADA"), 0);
-    con.Executar("INSERT INTO PREPARADA VALUES (7)", {});
-    EXPECT_EQ(Contar("PREPARADA"), 1);
-
-    // Closing while the statements are prepared waits for them; the connection opens again as usual.
-    con.PrepararAoFundo({"SELECT ID FROM PREPARADA"});
-    con.Close();
-    EXPECT_FALSE(con.Connected());
-    EXPECT_EQ(Contar("PREPARADA"), 1);
-}
-
 // Waits (up to 20 s) until the background read of `sql` is ready.
 bool EsperarLido(TSQLConnection& con, const std::string& sql)
 {
     for (int i = 0; i < 2000 && !con.LidoAoFundo(sql); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return con.LidoAoFundo(sql);
+}
+
+TEST_F(ConexaoEmbarcada, LerAoFundoSoLeEOQueMudaOBancoEsperaSuaVez)
+{
+    con.Executar("CREATE TABLE PREPARADA (ID INTEGER)", {});
+    // Texts that would change the database or lock rows if they ran, one the server refuses, then a plain read:
+    // only the read runs ahead, and it finds the table as it was.
+    const std::string contagem = "SELECT COUNT(*) FROM PREPARADA";
+    con.LerAoFundo({"INSERT INTO PREPARADA VALUES (1)", "DROP TABLE PREPARADA", "SELECT ID FROM PREPARADA FOR UPDATE",
+                    "SELECT * FROM NAO_EXISTE", contagem});
+    ASSERT_TRUE(EsperarLido(con, contagem));
+    EXPECT_FALSE(con.LidoAoFundo("INSERT INTO PREPARADA VALUES (1)"));
+    EXPECT_FALSE(con.LidoAoFundo("SELECT ID FROM PREPARADA FOR UPDATE"));
+    EXPECT_EQ(con.Abrir(contagem, {}).linhas.at(0).at(0).AsInt64(), 0);
+    con.Executar("INSERT INTO PREPARADA VALUES (7)", {});
+    EXPECT_EQ(Contar("PREPARADA"), 1);
+
+    // Closing while the rows are read waits for them; the connection opens again as usual.
+    con.LerAoFundo({"SELECT ID FROM PREPARADA"});
+    con.Close();
+    EXPECT_FALSE(con.Connected());
+    EXPECT_EQ(Contar("PREPARADA"), 1);
 }
 
 TEST_F(ConexaoEmbarcada, LerAoFundoRespondeSoAProximaInstrucaoComAsLinhasJaLidas)
