@@ -32,7 +32,8 @@ TSQLPosicional TraduzirParametros(const std::string& sql)
 {
     TSQLPosicional r;
     r.sql.reserve(sql.size());
-    for (const TPedacoSQL& pedaco : PedacosSQL(sql)) {
+    TLeitorSQL leitor(sql);
+    for (TPedacoSQL pedaco; leitor.Proximo(pedaco);) {
         if (pedaco.tipo == TipoPedacoSQL::Parametro) {
             r.nomes.emplace_back(pedaco.texto.substr(1));
             r.sql += '?';
@@ -44,15 +45,20 @@ TSQLPosicional TraduzirParametros(const std::string& sql)
     return r;
 }
 
+// Read by every statement a data module declares, at start-up: the names only, without the positional text.
 std::vector<std::string> NomesParametros(const std::string& sql)
 {
     std::vector<std::string> distintos;
-    for (auto& nome : TraduzirParametros(sql).nomes) {
+    TLeitorSQL leitor(sql);
+    for (TPedacoSQL pedaco; leitor.Proximo(pedaco);) {
+        if (pedaco.tipo != TipoPedacoSQL::Parametro)
+            continue;
+        std::string nome(pedaco.texto.substr(1));
         bool visto = false;
         for (auto& d : distintos)
             visto = visto || MesmoNome(d, nome);
         if (!visto)
-            distintos.push_back(nome);
+            distintos.push_back(std::move(nome));
     }
     return distintos;
 }

@@ -25,5 +25,17 @@ struct TPedacoSQL {
     std::string_view texto; // as written, delimiters included; a parameter with its ':'
 };
 
+// Reads the pieces of a text one at a time, in order, without keeping them.
+class TLeitorSQL {
+  public:
+    explicit TLeitorSQL(std::string_view sql) : m_sql(sql) {}
+    // The next piece; false at the end of the text.
+    bool Proximo(TPedacoSQL& pedaco);
+
+  private:
+    std::string_view m_sql;
+    std::size_t m_posicao = 0;
+};
+
 // The pieces of the text, in order; together they are the whole text.
 std::vector<TPedacoSQL> PedacosSQL(std::string_view sql);
