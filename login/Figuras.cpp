@@ -47,20 +47,6 @@ QImage Botao(const QColor& cor, const char* legenda)
     return figura;
 }
 
-QImage DesenharFundo()
-{
-    QImage figura = Tela(366, 481);
-    QPainter p(&figura);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fundo(0, 0, 366, 481);
-    fundo.setColorAt(0.0, AZUL);
-    fundo.setColorAt(1.0, AZUL_ESCURO);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fundo);
-    p.drawRoundedRect(QRectF(0, 0, 366, 481), 10, 10);
-    return figura;
-}
-
 QImage DesenharLogo()
 {
     QImage figura = Tela(274, 126);
@@ -109,7 +95,7 @@ QImage DesenharFechar()
 }
 
 struct Desenhos {
-    QImage fundo, logo, ok, sair, fechar;
+    QImage logo, ok, sair, fechar;
 };
 
 // What DesenharFigurasAntes drew; used by the window thread only.
@@ -124,13 +110,24 @@ std::optional<Desenhos>& Guardadas()
 void DesenharFigurasAntes()
 {
     if (!Guardadas())
-        Guardadas() =
-            Desenhos{DesenharFundo(), DesenharLogo(), Botao(VERDE, "OK"), Botao(VERMELHO, "Sair"), DesenharFechar()};
+        Guardadas() = Desenhos{DesenharLogo(), Botao(VERDE, "OK"), Botao(VERMELHO, "Sair"), DesenharFechar()};
 }
 
-QPixmap FiguraFundo()
+QSize TamanhoFundo()
 {
-    return QPixmap::fromImage(Guardadas() ? Guardadas()->fundo : DesenharFundo());
+    return {366, 481};
+}
+
+void PintarFundo(QPainter& p)
+{
+    const QSize tamanho = TamanhoFundo();
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fundo(0, 0, tamanho.width(), tamanho.height());
+    fundo.setColorAt(0.0, AZUL);
+    fundo.setColorAt(1.0, AZUL_ESCURO);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fundo);
+    p.drawRoundedRect(QRectF(QPointF(0, 0), tamanho), 10, 10);
 }
 
 QPixmap FiguraLogo()

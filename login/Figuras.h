@@ -2,9 +2,14 @@
 // The pictures of the login window, drawn by the program itself: background frame, logo, the OK and exit
 // button faces and the corner close mark. Each comes at the size its control has on the window.
 #include <QPixmap>
+#include <QSize>
 
-// Frame behind the white panel, filling the window but for a thin margin: 366 x 481.
-QPixmap FiguraFundo();
+class QPainter;
+
+// Frame behind the white panel, filling the window but for a thin margin: 366 x 481. Most of it lies under the
+// panel, so it is painted where it shows rather than kept as a picture.
+QSize TamanhoFundo();
+void PintarFundo(QPainter& p);
 // Logo of the suite: 274 x 126.
 QPixmap FiguraLogo();
 // Button faces: 126 x 31.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -81,6 +82,19 @@ class EstiloSenha : public QProxyStyle {
         if (dica == SH_LineEdit_PasswordCharacter)
             return '*';
         return QProxyStyle::styleHint(dica, opcao, widget, retorno);
+    }
+};
+
+// The background picture, painted where the panel leaves it showing.
+class FundoJanela : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent* /*evento*/) override
+    {
+        QPainter p(this);
+        PintarFundo(p);
     }
 };
 
@@ -174,9 +188,8 @@ void TfrmAtvPrincipal::MontarControles()
         return r;
     };
 
-    Image3 = new QLabel(this);
-    Image3->setPixmap(FiguraFundo());
-    Image3->setGeometry(3, 1, Image3->pixmap().width(), Image3->pixmap().height());
+    Image3 = new FundoJanela(this);
+    Image3->setGeometry(QRect(QPoint(3, 1), TamanhoFundo()));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

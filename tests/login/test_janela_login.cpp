@@ -159,18 +159,18 @@ class JanelaLogin : public ::testing::Test {
 TEST(FigurasLogin, DrawnAheadWhileTheConnectionIsMadeTheyAreTheSamePictures)
 {
     auto todas = [] {
-        return std::vector<QImage>{FiguraFundo().toImage(), FiguraLogo().toImage(), FiguraBotaoOk().toImage(),
-                                   FiguraBotaoSair().toImage(), FiguraFechar().toImage()};
+        return std::vector<QImage>{FiguraLogo().toImage(), FiguraBotaoOk().toImage(), FiguraBotaoSair().toImage(),
+                                   FiguraFechar().toImage()};
     };
     const std::vector<QImage> naHora = todas();
-    const std::vector<QSize> tamanhos{{366, 481}, {274, 126}, {126, 31}, {126, 31}, {17, 22}};
+    const std::vector<QSize> tamanhos{{274, 126}, {126, 31}, {126, 31}, {17, 22}};
     for (std::size_t i = 0; i < naHora.size(); ++i) {
         EXPECT_EQ(naHora[i].size(), tamanhos[i]) << i;
         QImage vazia(naHora[i].size(), naHora[i].format());
         vazia.fill(Qt::transparent);
         EXPECT_NE(naHora[i], vazia) << i;
     }
-    EXPECT_NE(naHora[2], naHora[3]);
+    EXPECT_NE(naHora[1], naHora[2]);
     DesenharFigurasAntes();
     EXPECT_EQ(todas(), naHora);
 }
@@ -232,7 +232,30 @@ TEST_F(JanelaLogin, StartsFramelessAtItsSizeWithEveryControlInPlace)
     EXPECT_FALSE(janela->Memo_Cod_Usuario->isEnabled());
     EXPECT_EQ(DeQString(janela->Label_Versao->text()),
               std::to_string(ATIVADOR_VERSAO_MAJOR) + "." + std::to_string(ATIVADOR_VERSAO_MINOR));
-    EXPECT_FALSE(janela->Image3->pixmap().isNull());
+    // The background frame shows around the panel, darker from the top left to the bottom right; its rounded
+    // corners and the margin outside it leave the window's white.
+    EXPECT_EQ(janela->Image3->size(), TamanhoFundo());
+    const QImage tela = janela->grab().toImage();
+    struct Ponto {
+        QPoint lugar;
+        QColor cor;
+    };
+    const Ponto pontos[] = {
+        {{5, 10}, {40, 103, 179}},   // left edge, near the top
+        {{362, 440}, {23, 65, 124}}, // right edge, near the bottom
+        {{200, 470}, {25, 70, 131}}, // bottom edge, below the panel
+        {{30, 220}, Qt::white},      // the panel
+        {{3, 1}, Qt::white},         // outside the rounded corner
+        {{371, 484}, Qt::white},     // the margin
+    };
+    for (const Ponto& ponto : pontos) {
+        const QColor cor = tela.pixelColor(ponto.lugar);
+        EXPECT_LE(std::abs(cor.red() - ponto.cor.red()) + std::abs(cor.green() - ponto.cor.green()) +
+                      std::abs(cor.blue() - ponto.cor.blue()),
+                  4)
+            << ponto.lugar.x() << "," << ponto.lugar.y() << ": " << cor.red() << " " << cor.green() << " "
+            << cor.blue();
+    }
     EXPECT_FALSE(janela->Image1->pixmap().isNull());
 
     janela.reset();
