@@ -1,9 +1,9 @@
 #include "update/ClienteFTP.h"
 
+#include "platform/BibliotecaDinamica.h"
 #include "platform/Excecoes.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -52,46 +52,29 @@ struct TCargaCurl {
     std::string falha;
 };
 
-template <class F> bool Procurar(void* biblioteca, const char* nome, F& funcao, std::string& falha)
-{
-    void* simbolo = ::dlsym(biblioteca, nome);
-    if (!simbolo) {
-        falha = std::string("a função ") + nome + " não está em " + kBibliotecaCurl;
-        return false;
-    }
-    funcao = reinterpret_cast<F>(simbolo);
-    return true;
-}
-
 const TCargaCurl& CarregarCurl()
 {
     static const TCargaCurl carga = [] {
         TCargaCurl c;
-        void* biblioteca = ::dlopen(kBibliotecaCurl, RTLD_NOW | RTLD_LOCAL);
-        if (!biblioteca) {
-            const char* motivo = ::dlerror();
-            c.falha = std::string("a biblioteca ") + kBibliotecaCurl + " não pôde ser carregada (" +
-                      (motivo ? motivo : "motivo desconhecido") + ")";
-            return c;
-        }
+        TBibliotecaDinamica biblioteca(kBibliotecaCurl);
         TApiCurl& a = c.api;
-        std::string& f = c.falha;
-        const bool completa = Procurar(biblioteca, "curl_global_init", a.global_init, f) &&
-                              Procurar(biblioteca, "curl_easy_init", a.easy_init, f) &&
-                              Procurar(biblioteca, "curl_easy_cleanup", a.easy_cleanup, f) &&
-                              Procurar(biblioteca, "curl_easy_setopt", a.easy_setopt, f) &&
-                              Procurar(biblioteca, "curl_easy_getinfo", a.easy_getinfo, f) &&
-                              Procurar(biblioteca, "curl_easy_strerror", a.easy_strerror, f) &&
-                              Procurar(biblioteca, "curl_multi_init", a.multi_init, f) &&
-                              Procurar(biblioteca, "curl_multi_cleanup", a.multi_cleanup, f) &&
-                              Procurar(biblioteca, "curl_multi_add_handle", a.multi_add_handle, f) &&
-                              Procurar(biblioteca, "curl_multi_remove_handle", a.multi_remove_handle, f) &&
-                              Procurar(biblioteca, "curl_multi_perform", a.multi_perform, f) &&
-                              Procurar(biblioteca, "curl_multi_timeout", a.multi_timeout, f) &&
-                              Procurar(biblioteca, "curl_multi_poll", a.multi_poll, f) &&
-                              Procurar(biblioteca, "curl_multi_info_read", a.multi_info_read, f);
-        // The library stays loaded to the end of the process: its global state is set up once.
-        if (completa)
+        biblioteca.Procurar("curl_global_init", a.global_init);
+        biblioteca.Procurar("curl_easy_init", a.easy_init);
+        biblioteca.Procurar("curl_easy_cleanup", a.easy_cleanup);
+        biblioteca.Procurar("curl_easy_setopt", a.easy_setopt);
+        biblioteca.Procurar("curl_easy_getinfo", a.easy_getinfo);
+        biblioteca.Procurar("curl_easy_strerror", a.easy_strerror);
+        biblioteca.Procurar("curl_multi_init", a.multi_init);
+        biblioteca.Procurar("curl_multi_cleanup", a.multi_cleanup);
+        biblioteca.Procurar("curl_multi_add_handle", a.multi_add_handle);
+        biblioteca.Procurar("curl_multi_remove_handle", a.multi_remove_handle);
+        biblioteca.Procurar("curl_multi_perform", a.multi_perform);
+        biblioteca.Procurar("curl_multi_timeout", a.multi_timeout);
+        biblioteca.Procurar("curl_multi_poll", a.multi_poll);
+        biblioteca.Procurar("curl_multi_info_read", a.multi_info_read);
+        c.falha = biblioteca.Falha();
+        // Its global state is set up once, for the rest of the process.
+        if (c.falha.empty())
             a.global_init(CURL_GLOBAL_DEFAULT);
         return c;
     }();

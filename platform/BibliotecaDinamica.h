@@ -1,0 +1,31 @@
+#pragma once
+// A shared library opened when it is first needed rather than with the program, and its functions looked up by
+// name. Opening it costs what loading it at start-up would have cost, but only in the runs that use it. The
+// library stays loaded to the end of the process.
+#include <string>
+
+class TBibliotecaDinamica {
+  public:
+    // Opens the library (by its file name, as the dynamic linker finds it).
+    explicit TBibliotecaDinamica(const char* arquivo);
+    TBibliotecaDinamica(const TBibliotecaDinamica&) = delete;
+    TBibliotecaDinamica& operator=(const TBibliotecaDinamica&) = delete;
+
+    // Points funcao at the library's function of that name. A library that could not be opened, or a function it
+    // lacks, leaves funcao null and Falha() saying so; after the first failure nothing more is looked up.
+    template <class F> void Procurar(const char* nome, F& funcao)
+    {
+        funcao = reinterpret_cast<F>(Simbolo(nome));
+    }
+
+    // Empty while the library and every function asked for were found; otherwise the reason, in words that fit
+    // into a message ("a biblioteca ... não pôde ser carregada (...)", "a função ... não está em ...").
+    const std::string& Falha() const { return m_falha; }
+
+  private:
+    void* Simbolo(const char* nome);
+
+    std::string m_arquivo;
+    void* m_biblioteca = nullptr;
+    std::string m_falha;
+};

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "platform/BibliotecaDinamica.h"
+
+// The C library is always there: a function it has is found and works.
+TEST(BibliotecaDinamica, FindsTheFunctionsOfALibraryLoadedWhenFirstNeeded)
+{
+    TBibliotecaDinamica biblioteca("libc.so.6");
+    std::size_t (*tamanho)(const char*) = nullptr;
+    biblioteca.Procurar("strlen", tamanho);
+    ASSERT_NE(tamanho, nullptr);
+    EXPECT_EQ(tamanho("Ativador"), 8u);
+    EXPECT_EQ(biblioteca.Falha(), "");
+}
+
+TEST(BibliotecaDinamica, SaysWhichLibraryOrFunctionIsMissingAndLooksUpNothingAfter)
+{
+    TBibliotecaDinamica ausente("libnaoexiste.so.7");
+    void (*funcao)() = nullptr;
+    ausente.Procurar("qualquer", funcao);
+    EXPECT_EQ(funcao, nullptr);
+    EXPECT_EQ(ausente.Falha().rfind("a biblioteca libnaoexiste.so.7 não pôde ser carregada (", 0), 0u)
+        << ausente.Falha();
+    EXPECT_NE(ausente.Falha().find("libnaoexiste.so.7: cannot open shared object file"), std::string::npos);
+
+    TBibliotecaDinamica libc("libc.so.6");
+    void (*falta)() = nullptr;
+    std::size_t (*tamanho)(const char*) = nullptr;
+    libc.Procurar("funcao_que_nao_existe", falta);
+    libc.Procurar("strlen", tamanho);
+    EXPECT_EQ(falta, nullptr);
+    EXPECT_EQ(tamanho, nullptr);
+    EXPECT_EQ(libc.Falha(), "a função funcao_que_nao_existe não está em libc.so.6");
+}
