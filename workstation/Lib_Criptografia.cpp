@@ -1,11 +1,10 @@
 #include "workstation/Lib_Criptografia.h"
 
 #include "platform/Arquivos.h"
+#include "platform/BibliotecaDinamica.h"
 #include "platform/Excecoes.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/sha.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,9 +12,74 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
+
+// The cryptography library is loaded when a digest or a cipher is first needed, not with the program: a start
+// needs it only for an enciphered pair of connection settings (then on the connection's thread), and loading its
+// relocations would cost every start some milliseconds. Its functions are looked up once; the build needs only
+// its headers.
+constexpr const char* kBibliotecaCripto = "libcrypto.so.3";
+
+struct TApiCripto {
+    EVP_MD_CTX* (*md_ctx_new)();
+    void (*md_ctx_free)(EVP_MD_CTX*);
+    int (*digest_init_ex)(EVP_MD_CTX*, const EVP_MD*, ENGINE*);
+    int (*digest_update)(EVP_MD_CTX*, const void*, size_t);
+    int (*digest_final_ex)(EVP_MD_CTX*, unsigned char*, unsigned int*);
+    const EVP_MD* (*md5)();
+    const EVP_MD* (*sha256)();
+    unsigned char* (*sha1)(const unsigned char*, size_t, unsigned char*);
+    EVP_CIPHER_CTX* (*cipher_ctx_new)();
+    void (*cipher_ctx_free)(EVP_CIPHER_CTX*);
+    int (*cipher_ctx_set_padding)(EVP_CIPHER_CTX*, int);
+    int (*encrypt_init_ex)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*, const unsigned char*);
+    int (*encrypt_update)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
+    int (*decrypt_init_ex)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*, const unsigned char*);
+    int (*decrypt_update)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
+    const EVP_CIPHER* (*des_ede3_ecb)();
+    const EVP_CIPHER* (*des_ede3_cfb8)();
+    int (*decode_block)(unsigned char*, const unsigned char*, int);
+};
+
+// The library's functions; raises, with the reason, when it is missing.
+const TApiCripto& Cripto()
+{
+    struct TCarga {
+        TApiCripto api{};
+        std::string falha;
+    };
+    static const TCarga carga = [] {
+        TCarga c;
+        TBibliotecaDinamica biblioteca(kBibliotecaCripto);
+        TApiCripto& a = c.api;
+        biblioteca.Procurar("EVP_MD_CTX_new", a.md_ctx_new);
+        biblioteca.Procurar("EVP_MD_CTX_free", a.md_ctx_free);
+        biblioteca.Procurar("EVP_DigestInit_ex", a.digest_init_ex);
+        biblioteca.Procurar("EVP_DigestUpdate", a.digest_update);
+        biblioteca.Procurar("EVP_DigestFinal_ex", a.digest_final_ex);
+        biblioteca.Procurar("EVP_md5", a.md5);
+        biblioteca.Procurar("EVP_sha256", a.sha256);
+        biblioteca.Procurar("SHA1", a.sha1);
+        biblioteca.Procurar("EVP_CIPHER_CTX_new", a.cipher_ctx_new);
+        biblioteca.Procurar("EVP_CIPHER_CTX_free", a.cipher_ctx_free);
+        biblioteca.Procurar("EVP_CIPHER_CTX_set_padding", a.cipher_ctx_set_padding);
+        biblioteca.Procurar("EVP_EncryptInit_ex", a.encrypt_init_ex);
+        biblioteca.Procurar("EVP_EncryptUpdate", a.encrypt_update);
+        biblioteca.Procurar("EVP_DecryptInit_ex", a.decrypt_init_ex);
+        biblioteca.Procurar("EVP_DecryptUpdate", a.decrypt_update);
+        biblioteca.Procurar("EVP_des_ede3_ecb", a.des_ede3_ecb);
+        biblioteca.Procurar("EVP_des_ede3_cfb8", a.des_ede3_cfb8);
+        biblioteca.Procurar("EVP_DecodeBlock", a.decode_block);
+        c.falha = biblioteca.Falha();
+        return c;
+    }();
+    if (!carga.falha.empty())
+        throw Exception("Falha na biblioteca de criptografia: " + carga.falha + ".");
+    return carga.api;
+}
 
 // Only a library without the algorithms or without memory gets here.
 [[noreturn]] void FalhaBiblioteca()
@@ -24,18 +88,18 @@ namespace {
 }
 
 struct LiberaContextoCifra {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+    void operator()(EVP_CIPHER_CTX* c) const { Cripto().cipher_ctx_free(c); }
 };
 using ContextoCifra = std::unique_ptr<EVP_CIPHER_CTX, LiberaContextoCifra>;
 
 struct LiberaContextoDigesto {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+    void operator()(EVP_MD_CTX* c) const { Cripto().md_ctx_free(c); }
 };
 
 // Key material wiped when it leaves scope, on every path out.
 template <std::size_t N> struct Segredo {
     std::array<unsigned char, N> bytes{};
-    ~Segredo() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    ~Segredo() { explicit_bzero(bytes.data(), bytes.size()); }
     unsigned char* data() { return bytes.data(); }
 };
 
@@ -47,8 +111,8 @@ std::vector<unsigned char> DecodificarBase64(const std::string& texto)
     std::vector<unsigned char> bytes(tamanho / 4 * 3);
     if (tamanho == 0)
         return {};
-    const int n =
-        EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(tamanho));
+    const int n = Cripto().decode_block(bytes.data(), reinterpret_cast<const unsigned char*>(texto.data()),
+                                        static_cast<int>(tamanho));
     if (n < 0)
         return {};
     std::size_t util = static_cast<std::size_t>(n);
@@ -63,12 +127,12 @@ std::vector<unsigned char> DecodificarBase64(const std::string& texto)
 TDigestoMD5 DigestoMD5(const std::string& texto)
 {
     TDigestoMD5 digesto{};
-    std::unique_ptr<EVP_MD_CTX, LiberaContextoDigesto> ctx(EVP_MD_CTX_new());
+    std::unique_ptr<EVP_MD_CTX, LiberaContextoDigesto> ctx(Cripto().md_ctx_new());
     unsigned int n = 0;
     // The context is cleared when it is freed.
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), texto.data(), texto.size()) != 1 ||
-        EVP_DigestFinal_ex(ctx.get(), digesto.data(), &n) != 1 || n != digesto.size())
+    if (!ctx || Cripto().digest_init_ex(ctx.get(), Cripto().md5(), nullptr) != 1 ||
+        Cripto().digest_update(ctx.get(), texto.data(), texto.size()) != 1 ||
+        Cripto().digest_final_ex(ctx.get(), digesto.data(), &n) != 1 || n != digesto.size())
         FalhaBiblioteca();
     return digesto;
 }
@@ -83,8 +147,8 @@ std::string DigestoSHA256Arquivo(const std::string& caminho)
 
 std::string DigestoSHA256Descritor(int fd, const std::string& nome)
 {
-    std::unique_ptr<EVP_MD_CTX, LiberaContextoDigesto> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    std::unique_ptr<EVP_MD_CTX, LiberaContextoDigesto> ctx(Cripto().md_ctx_new());
+    if (!ctx || Cripto().digest_init_ex(ctx.get(), Cripto().sha256(), nullptr) != 1)
         FalhaBiblioteca();
     std::vector<unsigned char> bloco(64 * 1024);
     for (off_t posicao = 0;;) {
@@ -95,13 +159,13 @@ std::string DigestoSHA256Descritor(int fd, const std::string& nome)
             throw EInOutError("Não foi possível ler o arquivo \"" + nome + "\": " + std::strerror(errno));
         if (lidos == 0)
             break;
-        if (EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(lidos)) != 1)
+        if (Cripto().digest_update(ctx.get(), bloco.data(), static_cast<std::size_t>(lidos)) != 1)
             FalhaBiblioteca();
         posicao += lidos;
     }
     unsigned char digesto[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digesto, &n) != 1)
+    if (Cripto().digest_final_ex(ctx.get(), digesto, &n) != 1)
         FalhaBiblioteca();
     static constexpr char digitos[] = "0123456789abcdef";
     std::string texto;
@@ -131,28 +195,29 @@ std::string Decifrar3DES(const std::string& cifrado, const std::string& frase)
     // 160-bit key from the SHA-1 of the passphrase: keys 1 and 2 are bytes 0-7 and 8-15, key 3 is bytes 16-19
     // followed by four zero bytes. DES parity bits are not looked at.
     Segredo<24> chave;
-    SHA1(reinterpret_cast<const unsigned char*>(frase.data()), frase.size(), chave.data());
+    Cripto().sha1(reinterpret_cast<const unsigned char*>(frase.data()), frase.size(), chave.data());
 
     // The feedback register starts as the encryption of eight zero bytes under that key.
     Segredo<8> vetor;
     {
-        ContextoCifra ecb(EVP_CIPHER_CTX_new());
+        ContextoCifra ecb(Cripto().cipher_ctx_new());
         const Segredo<8> zeros;
         int n = 0;
-        if (!ecb || EVP_EncryptInit_ex(ecb.get(), EVP_des_ede3_ecb(), nullptr, chave.data(), nullptr) != 1 ||
-            EVP_CIPHER_CTX_set_padding(ecb.get(), 0) != 1 ||
-            EVP_EncryptUpdate(ecb.get(), vetor.data(), &n, zeros.bytes.data(), 8) != 1 || n != 8)
+        if (!ecb || Cripto().encrypt_init_ex(ecb.get(), Cripto().des_ede3_ecb(), nullptr, chave.data(), nullptr) != 1 ||
+            Cripto().cipher_ctx_set_padding(ecb.get(), 0) != 1 ||
+            Cripto().encrypt_update(ecb.get(), vetor.data(), &n, zeros.bytes.data(), 8) != 1 || n != 8)
             FalhaBiblioteca();
     }
     if (dados.empty())
         return {};
 
     std::string plano(dados.size(), '\0');
-    ContextoCifra cfb(EVP_CIPHER_CTX_new());
+    ContextoCifra cfb(Cripto().cipher_ctx_new());
     int n = 0;
-    if (!cfb || EVP_DecryptInit_ex(cfb.get(), EVP_des_ede3_cfb8(), nullptr, chave.data(), vetor.data()) != 1 ||
-        EVP_DecryptUpdate(cfb.get(), reinterpret_cast<unsigned char*>(plano.data()), &n, dados.data(),
-                          static_cast<int>(dados.size())) != 1 ||
+    if (!cfb ||
+        Cripto().decrypt_init_ex(cfb.get(), Cripto().des_ede3_cfb8(), nullptr, chave.data(), vetor.data()) != 1 ||
+        Cripto().decrypt_update(cfb.get(), reinterpret_cast<unsigned char*>(plano.data()), &n, dados.data(),
+                                static_cast<int>(dados.size())) != 1 ||
         static_cast<std::size_t>(n) != dados.size())
         FalhaBiblioteca();
     return plano;
