@@ -7,8 +7,8 @@ TBibliotecaDinamica::TBibliotecaDinamica(const char* arquivo) : m_arquivo(arquiv
     m_biblioteca = ::dlopen(arquivo, RTLD_NOW | RTLD_LOCAL);
     if (!m_biblioteca) {
         const char* motivo = ::dlerror();
-        m_falha = "a biblioteca " + m_arquivo + " não pôde ser carregada (" + (motivo ? motivo : "motivo desconhecido") +
-                  ")";
+        m_falha =
+            "a biblioteca " + m_arquivo + " não pôde ser carregada (" + (motivo ? motivo : "motivo desconhecido") + ")";
     }
 }
 

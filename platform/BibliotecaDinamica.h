@@ -13,10 +13,7 @@ class TBibliotecaDinamica {
 
     // Points funcao at the library's function of that name. A library that could not be opened, or a function it
     // lacks, leaves funcao null and Falha() saying so; after the first failure nothing more is looked up.
-    template <class F> void Procurar(const char* nome, F& funcao)
-    {
-        funcao = reinterpret_cast<F>(Simbolo(nome));
-    }
+    template <class F> void Procurar(const char* nome, F& funcao) { funcao = reinterpret_cast<F>(Simbolo(nome)); }
 
     // Empty while the library and every function asked for were found; otherwise the reason, in words that fit
     // into a message ("a biblioteca ... não pôde ser carregada (...)", "a função ... não está em ...").

@@ -69,11 +69,12 @@ TEST_F(Binario, InicioQueNaoBuscaArquivosNaoCarregaABibliotecaDeTransferencia)
 {
     // Through the connection, the data modules and the login window, with the component update tried: nothing
     // is fetched, so the FTP transfer library and what it brings (TLS, Kerberos, LDAP, SSH) stay out of the
-    // process. The dynamic loader lists every library it loads, those opened while the program runs included.
+    // process; the connection settings hold no enciphered pair and nobody logs in, so the cryptography library
+    // does too. The dynamic loader lists every library it loads, those opened while the program runs included.
     ResultadoProcesso r = Executar({"LD_DEBUG=files"});
     EXPECT_EQ(r.codigo, 1) << r.erros;
     ASSERT_NE(r.erros.find("file=libfbclient.so"), std::string::npos) << "the loader listed no library";
-    for (const char* biblioteca : {"libcurl", "libgnutls", "libkrb5", "libldap", "libssh2"})
+    for (const char* biblioteca : {"libcurl", "libgnutls", "libkrb5", "libldap", "libssh2", "libcrypto"})
         EXPECT_EQ(r.erros.find(std::string("file=") + biblioteca), std::string::npos) << biblioteca;
 }
 
