@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "dataset/Evento.h"
 #include "dataset/TiposDataSet.h"
 #include "dataset/Valor.h"
 
@@ -63,8 +64,8 @@ class TField {
     std::string LookupResultField;
 
     // OnValidate runs with the new value in place; raising refuses it and the old value returns.
-    std::function<void(TField& Sender)> OnValidate;
-    std::function<void(TField& Sender)> OnChange;
+    TEvento<void(TField& Sender)> OnValidate;
+    TEvento<void(TField& Sender)> OnChange;
 
   private:
     friend class TDataSet;

@@ -35,7 +35,7 @@ class TClientDataSet : public TDataSet {
     // Takes the current values as read: the change log empties without sending anything.
     void MergeChangeLog();
 
-    std::function<void(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind, TReconcileAction& Action)>
+    TEvento<void(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind, TReconcileAction& Action)>
         OnReconcileError;
 
   protected:

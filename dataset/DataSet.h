@@ -10,11 +10,12 @@
 
 #include "dataset/Campo.h"
 #include "dataset/ConexaoSQL.h"
+#include "dataset/Evento.h"
 #include "dataset/TiposDataSet.h"
 
 class TDataSet {
   public:
-    using TDataSetNotifyEvent = std::function<void(TDataSet& DataSet)>;
+    using TDataSetNotifyEvent = TEvento<void(TDataSet& DataSet)>;
 
     TDataSet();
     virtual ~TDataSet();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/Evento.h"
 #include "dataset/RegistroDelta.h"
 #include "dataset/SQLQuery.h"
 
@@ -18,13 +19,13 @@ class TDataSetProvider {
     TUpdateMode UpdateMode = upWhereAll;
 
     // May replace the table the statements are written for (by default the first table after FROM).
-    std::function<void(TDataSetProvider& Sender, TDataSet& DataSet, std::string& TableName)> OnGetTableName;
+    TEvento<void(TDataSetProvider& Sender, TDataSet& DataSet, std::string& TableName)> OnGetTableName;
     // Runs before each record is applied; may change the flags, or apply the record itself and set Applied.
-    std::function<void(TDataSetProvider& Sender, TDataSet& SourceDS, TRegistroDelta& DeltaDS, TUpdateKind UpdateKind,
-                       bool& Applied)>
+    TEvento<void(TDataSetProvider& Sender, TDataSet& SourceDS, TRegistroDelta& DeltaDS, TUpdateKind UpdateKind,
+                 bool& Applied)>
         BeforeUpdateRecord;
     // Runs after each record the database accepted.
-    std::function<void(TDataSetProvider& Sender, TDataSet& SourceDS, TRegistroDelta& DeltaDS, TUpdateKind UpdateKind)>
+    TEvento<void(TDataSetProvider& Sender, TDataSet& SourceDS, TRegistroDelta& DeltaDS, TUpdateKind UpdateKind)>
         AfterUpdateRecord;
 
     // The query's rows, with the client dataset's parameter values given to the query's parameters of the

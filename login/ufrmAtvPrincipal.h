@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "dataset/Evento.h"
 #include "lancamento/LancamentoModulo.h"
 #include "platform/JanelaUnica.h"
 #include "update/ClienteFTP.h"
@@ -41,7 +42,7 @@ class TDataSource {
 
   private:
     TDataSet& m_dataSet;
-    std::function<void(TDataSet&)> m_afterOpenAnterior, m_afterCloseAnterior;
+    TEvento<void(TDataSet&)> m_afterOpenAnterior, m_afterCloseAnterior; // what the dataset had before, run first
 };
 
 class TfrmAtvPrincipal : public QWidget, public TJanelaLogin {
