@@ -17,7 +17,10 @@
 # Ativador, copied into each program folder (ATIVADOR_PROGRAMA=path/to/Ativador measures another executable;
 # without either, the start-up of tests/login/inicio_login). The programs are told to report readiness and close
 # (ATIVADOR_MEDIR_INICIO=1); the component update is switched off (in-house switch), so no FTP server is involved.
-# Without a display the script runs itself under Xvfb.
+# Without a display the script runs itself under Xvfb. Without a session bus it runs itself in one of its own, as
+# a desktop session always has one: with no bus to find, every toolkit program forks a helper at its first
+# accessibility query to look for one (dbus-launch), and that fork costs by the size of the process, which is not
+# what the comparison is about. ATIVADOR_SEM_BARRAMENTO=1 measures without a bus.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$raiz/build}")
@@ -25,6 +28,9 @@ vezes=${2:-15}
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$vezes"
+fi
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${ATIVADOR_SEM_BARRAMENTO:-}" ]; then
+  exec dbus-run-session -- "$0" "$build" "$vezes"
 fi
 export QT_QPA_PLATFORM=xcb ATIVADOR_DIALOGOS=texto ATIVADOR_MEDIR_INICIO=1
 
@@ -173,6 +179,11 @@ tabela() {
   printf "razão ao limite:                          %8.2f          %8.2f\n", e / me, s / ms
 }'
 }
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  echo "barramento de sessão: sim"
+else
+  echo "barramento de sessão: não"
+fi
 tabela 1 "até a janela pronta"
 echo "meta: razão até 1.25"
 echo
