@@ -26,3 +26,19 @@ class TBibliotecaDinamica {
     void* m_biblioteca = nullptr;
     std::string m_falha;
 };
+
+// A library's functions, looked up once: procurar(biblioteca, api) points the members of api at them; falha says
+// why they cannot be used (the library or a function missing), empty when they can.
+template <class Api> struct TFuncoesBiblioteca {
+    Api api{};
+    std::string falha;
+};
+
+template <class Api, class Procurar> TFuncoesBiblioteca<Api> ProcurarFuncoes(const char* arquivo, Procurar procurar)
+{
+    TFuncoesBiblioteca<Api> funcoes;
+    TBibliotecaDinamica biblioteca(arquivo);
+    procurar(biblioteca, funcoes.api);
+    funcoes.falha = biblioteca.Falha();
+    return funcoes;
+}

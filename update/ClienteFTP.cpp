@@ -47,35 +47,28 @@ struct TApiCurl {
 };
 
 // The loaded library, or the reason it could not be loaded (then every transfer fails with it).
-struct TCargaCurl {
-    TApiCurl api{};
-    std::string falha;
-};
-
-const TCargaCurl& CarregarCurl()
+const TFuncoesBiblioteca<TApiCurl>& CarregarCurl()
 {
-    static const TCargaCurl carga = [] {
-        TCargaCurl c;
-        TBibliotecaDinamica biblioteca(kBibliotecaCurl);
-        TApiCurl& a = c.api;
-        biblioteca.Procurar("curl_global_init", a.global_init);
-        biblioteca.Procurar("curl_easy_init", a.easy_init);
-        biblioteca.Procurar("curl_easy_cleanup", a.easy_cleanup);
-        biblioteca.Procurar("curl_easy_setopt", a.easy_setopt);
-        biblioteca.Procurar("curl_easy_getinfo", a.easy_getinfo);
-        biblioteca.Procurar("curl_easy_strerror", a.easy_strerror);
-        biblioteca.Procurar("curl_multi_init", a.multi_init);
-        biblioteca.Procurar("curl_multi_cleanup", a.multi_cleanup);
-        biblioteca.Procurar("curl_multi_add_handle", a.multi_add_handle);
-        biblioteca.Procurar("curl_multi_remove_handle", a.multi_remove_handle);
-        biblioteca.Procurar("curl_multi_perform", a.multi_perform);
-        biblioteca.Procurar("curl_multi_timeout", a.multi_timeout);
-        biblioteca.Procurar("curl_multi_poll", a.multi_poll);
-        biblioteca.Procurar("curl_multi_info_read", a.multi_info_read);
-        c.falha = biblioteca.Falha();
+    static const TFuncoesBiblioteca<TApiCurl> carga = [] {
+        auto c = ProcurarFuncoes<TApiCurl>(kBibliotecaCurl, [](TBibliotecaDinamica& b, TApiCurl& a) {
+            b.Procurar("curl_global_init", a.global_init);
+            b.Procurar("curl_easy_init", a.easy_init);
+            b.Procurar("curl_easy_cleanup", a.easy_cleanup);
+            b.Procurar("curl_easy_setopt", a.easy_setopt);
+            b.Procurar("curl_easy_getinfo", a.easy_getinfo);
+            b.Procurar("curl_easy_strerror", a.easy_strerror);
+            b.Procurar("curl_multi_init", a.multi_init);
+            b.Procurar("curl_multi_cleanup", a.multi_cleanup);
+            b.Procurar("curl_multi_add_handle", a.multi_add_handle);
+            b.Procurar("curl_multi_remove_handle", a.multi_remove_handle);
+            b.Procurar("curl_multi_perform", a.multi_perform);
+            b.Procurar("curl_multi_timeout", a.multi_timeout);
+            b.Procurar("curl_multi_poll", a.multi_poll);
+            b.Procurar("curl_multi_info_read", a.multi_info_read);
+        });
         // Its global state is set up once, for the rest of the process.
         if (c.falha.empty())
-            a.global_init(CURL_GLOBAL_DEFAULT);
+            c.api.global_init(CURL_GLOBAL_DEFAULT);
         return c;
     }();
     return carga;
@@ -84,7 +77,7 @@ const TCargaCurl& CarregarCurl()
 // The library's functions; raises, with the reason, when it is missing.
 const TApiCurl& Curl()
 {
-    const TCargaCurl& carga = CarregarCurl();
+    const TFuncoesBiblioteca<TApiCurl>& carga = CarregarCurl();
     if (!carga.falha.empty())
         throw Exception("Falha na comunicação com o \"FTP\": " + carga.falha + ".");
     return carga.api;

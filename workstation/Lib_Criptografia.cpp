@@ -47,35 +47,27 @@ struct TApiCripto {
 // The library's functions; raises, with the reason, when it is missing.
 const TApiCripto& Cripto()
 {
-    struct TCarga {
-        TApiCripto api{};
-        std::string falha;
-    };
-    static const TCarga carga = [] {
-        TCarga c;
-        TBibliotecaDinamica biblioteca(kBibliotecaCripto);
-        TApiCripto& a = c.api;
-        biblioteca.Procurar("EVP_MD_CTX_new", a.md_ctx_new);
-        biblioteca.Procurar("EVP_MD_CTX_free", a.md_ctx_free);
-        biblioteca.Procurar("EVP_DigestInit_ex", a.digest_init_ex);
-        biblioteca.Procurar("EVP_DigestUpdate", a.digest_update);
-        biblioteca.Procurar("EVP_DigestFinal_ex", a.digest_final_ex);
-        biblioteca.Procurar("EVP_md5", a.md5);
-        biblioteca.Procurar("EVP_sha256", a.sha256);
-        biblioteca.Procurar("SHA1", a.sha1);
-        biblioteca.Procurar("EVP_CIPHER_CTX_new", a.cipher_ctx_new);
-        biblioteca.Procurar("EVP_CIPHER_CTX_free", a.cipher_ctx_free);
-        biblioteca.Procurar("EVP_CIPHER_CTX_set_padding", a.cipher_ctx_set_padding);
-        biblioteca.Procurar("EVP_EncryptInit_ex", a.encrypt_init_ex);
-        biblioteca.Procurar("EVP_EncryptUpdate", a.encrypt_update);
-        biblioteca.Procurar("EVP_DecryptInit_ex", a.decrypt_init_ex);
-        biblioteca.Procurar("EVP_DecryptUpdate", a.decrypt_update);
-        biblioteca.Procurar("EVP_des_ede3_ecb", a.des_ede3_ecb);
-        biblioteca.Procurar("EVP_des_ede3_cfb8", a.des_ede3_cfb8);
-        biblioteca.Procurar("EVP_DecodeBlock", a.decode_block);
-        c.falha = biblioteca.Falha();
-        return c;
-    }();
+    static const TFuncoesBiblioteca<TApiCripto> carga =
+        ProcurarFuncoes<TApiCripto>(kBibliotecaCripto, [](TBibliotecaDinamica& b, TApiCripto& a) {
+            b.Procurar("EVP_MD_CTX_new", a.md_ctx_new);
+            b.Procurar("EVP_MD_CTX_free", a.md_ctx_free);
+            b.Procurar("EVP_DigestInit_ex", a.digest_init_ex);
+            b.Procurar("EVP_DigestUpdate", a.digest_update);
+            b.Procurar("EVP_DigestFinal_ex", a.digest_final_ex);
+            b.Procurar("EVP_md5", a.md5);
+            b.Procurar("EVP_sha256", a.sha256);
+            b.Procurar("SHA1", a.sha1);
+            b.Procurar("EVP_CIPHER_CTX_new", a.cipher_ctx_new);
+            b.Procurar("EVP_CIPHER_CTX_free", a.cipher_ctx_free);
+            b.Procurar("EVP_CIPHER_CTX_set_padding", a.cipher_ctx_set_padding);
+            b.Procurar("EVP_EncryptInit_ex", a.encrypt_init_ex);
+            b.Procurar("EVP_EncryptUpdate", a.encrypt_update);
+            b.Procurar("EVP_DecryptInit_ex", a.decrypt_init_ex);
+            b.Procurar("EVP_DecryptUpdate", a.decrypt_update);
+            b.Procurar("EVP_des_ede3_ecb", a.des_ede3_ecb);
+            b.Procurar("EVP_des_ede3_cfb8", a.des_ede3_cfb8);
+            b.Procurar("EVP_DecodeBlock", a.decode_block);
+        });
     if (!carga.falha.empty())
         throw Exception("Falha na biblioteca de criptografia: " + carga.falha + ".");
     return carga.api;
