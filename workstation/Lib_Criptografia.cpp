@@ -5,6 +5,7 @@
 #include "platform/Excecoes.h"
 
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,25 +24,26 @@ namespace {
 // its headers.
 constexpr const char* kBibliotecaCripto = "libcrypto.so.3";
 
+// Each member has the type of the function it is looked up for, as the header declares it.
 struct TApiCripto {
-    EVP_MD_CTX* (*md_ctx_new)();
-    void (*md_ctx_free)(EVP_MD_CTX*);
-    int (*digest_init_ex)(EVP_MD_CTX*, const EVP_MD*, ENGINE*);
-    int (*digest_update)(EVP_MD_CTX*, const void*, size_t);
-    int (*digest_final_ex)(EVP_MD_CTX*, unsigned char*, unsigned int*);
-    const EVP_MD* (*md5)();
-    const EVP_MD* (*sha256)();
-    unsigned char* (*sha1)(const unsigned char*, size_t, unsigned char*);
-    EVP_CIPHER_CTX* (*cipher_ctx_new)();
-    void (*cipher_ctx_free)(EVP_CIPHER_CTX*);
-    int (*cipher_ctx_set_padding)(EVP_CIPHER_CTX*, int);
-    int (*encrypt_init_ex)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*, const unsigned char*);
-    int (*encrypt_update)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
-    int (*decrypt_init_ex)(EVP_CIPHER_CTX*, const EVP_CIPHER*, ENGINE*, const unsigned char*, const unsigned char*);
-    int (*decrypt_update)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
-    const EVP_CIPHER* (*des_ede3_ecb)();
-    const EVP_CIPHER* (*des_ede3_cfb8)();
-    int (*decode_block)(unsigned char*, const unsigned char*, int);
+    decltype(&::EVP_MD_CTX_new) md_ctx_new;
+    decltype(&::EVP_MD_CTX_free) md_ctx_free;
+    decltype(&::EVP_DigestInit_ex) digest_init_ex;
+    decltype(&::EVP_DigestUpdate) digest_update;
+    decltype(&::EVP_DigestFinal_ex) digest_final_ex;
+    decltype(&::EVP_md5) md5;
+    decltype(&::EVP_sha256) sha256;
+    decltype(&::SHA1) sha1;
+    decltype(&::EVP_CIPHER_CTX_new) cipher_ctx_new;
+    decltype(&::EVP_CIPHER_CTX_free) cipher_ctx_free;
+    decltype(&::EVP_CIPHER_CTX_set_padding) cipher_ctx_set_padding;
+    decltype(&::EVP_EncryptInit_ex) encrypt_init_ex;
+    decltype(&::EVP_EncryptUpdate) encrypt_update;
+    decltype(&::EVP_DecryptInit_ex) decrypt_init_ex;
+    decltype(&::EVP_DecryptUpdate) decrypt_update;
+    decltype(&::EVP_des_ede3_ecb) des_ede3_ecb;
+    decltype(&::EVP_des_ede3_cfb8) des_ede3_cfb8;
+    decltype(&::EVP_DecodeBlock) decode_block;
 };
 
 // The library's functions; raises, with the reason, when it is missing.
