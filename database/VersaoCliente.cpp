@@ -1,38 +1,16 @@
 #include "database/VersaoCliente.h"
 
-#include <dlfcn.h>
 #include <ibase.h>
 
-namespace {
-
-// The library stays referenced only while it is asked; the program's own link keeps it loaded anyway.
-class Biblioteca {
-  public:
-    explicit Biblioteca(const std::string& nome) : m_handle(::dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-    ~Biblioteca()
-    {
-        if (m_handle)
-            ::dlclose(m_handle);
-    }
-    Biblioteca(const Biblioteca&) = delete;
-    Biblioteca& operator=(const Biblioteca&) = delete;
-
-    bool Carregada() const { return m_handle != nullptr; }
-    void* Simbolo(const char* nome) const { return ::dlsym(m_handle, nome); }
-
-  private:
-    void* m_handle;
-};
-
-} // namespace
+#include "platform/BibliotecaDinamica.h"
 
 std::optional<std::string> VersaoBibliotecaCliente(const std::string& biblioteca)
 {
-    const Biblioteca lib(biblioteca);
+    TBibliotecaDinamica lib(biblioteca.c_str());
     if (!lib.Carregada())
         return std::nullopt;
-    using TFuncaoVersao = decltype(&isc_get_client_version);
-    auto versao = reinterpret_cast<TFuncaoVersao>(lib.Simbolo("isc_get_client_version"));
+    decltype(&isc_get_client_version) versao = nullptr;
+    lib.Procurar("isc_get_client_version", versao);
     if (!versao)
         return std::string();
     char texto[256] = {};

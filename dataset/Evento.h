@@ -36,7 +36,6 @@ template <class R, class... Args> class TEvento<R(Args...)> {
         return *this;
     }
     TEvento& operator=(TEvento&&) noexcept = default;
-    ~TEvento() = default;
 
     explicit operator bool() const { return m_funcao != nullptr; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A shared library opened when it is first needed rather than with the program, and its functions looked up by
 // name. Opening it costs what loading it at start-up would have cost, but only in the runs that use it. The
-// library stays loaded to the end of the process.
+// library stays loaded to the end of the process (a library the program links is loaded anyway).
 #include <string>
 
 class TBibliotecaDinamica {
@@ -14,6 +14,9 @@ class TBibliotecaDinamica {
     // Points funcao at the library's function of that name. A library that could not be opened, or a function it
     // lacks, leaves funcao null and Falha() saying so; after the first failure nothing more is looked up.
     template <class F> void Procurar(const char* nome, F& funcao) { funcao = reinterpret_cast<F>(Simbolo(nome)); }
+
+    // Whether the library was found and opened.
+    bool Carregada() const { return m_biblioteca != nullptr; }
 
     // Empty while the library and every function asked for were found; otherwise the reason, in words that fit
     // into a message ("a biblioteca ... não pôde ser carregada (...)", "a função ... não está em ...").
