@@ -7,7 +7,10 @@
 #     window's query (bench/inicio/consulta_entidades.cpp; what the database work costs);
 #   - both started side by side, timed until both are ready.
 # The limit is the larger of the two programs started side by side (the floor when the window and the database
-# work overlap completely). Target: Ativador at most 1.25 times the limit. The same figures until each process
+# work overlap completely). Target: Ativador at most 1.25 times the limit. For where the rest goes, the same is
+# measured with a window that shows the login window's content and nothing else (bench/inicio/janela_conteudo.cpp:
+# its texts, fields and pictures, no framework, no data modules, no database): alone, and side by side with the
+# database program, with Ativador's time as a ratio to that pair as well. The same figures until each process
 # has ended (the program's orderly end and the database client's shutdown included) are printed below them.
 #
 #   bench/login_inicio.sh [BUILD_FOLDER] [RUNS]        (defaults: build, 15)
@@ -20,7 +23,9 @@
 # Without a display the script runs itself under Xvfb. Without a session bus it runs itself in one of its own, as
 # a desktop session always has one: with no bus to find, every toolkit program forks a helper at its first
 # accessibility query to look for one (dbus-launch), and that fork costs by the size of the process, which is not
-# what the comparison is about. ATIVADOR_SEM_BARRAMENTO=1 measures without a bus.
+# what the comparison is about. ATIVADOR_SEM_BARRAMENTO=1 measures without a bus. The programs are measured in a
+# new random order in each round: in a fixed order, whatever recurs on the machine in step with the rounds falls on
+# the same programs every time, and the ratios moved with the order rather than with the programs.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$raiz/build}")
@@ -108,6 +113,9 @@ int main(int argc, char** argv)
 CPP
 # shellcheck disable=SC2046
 c++ -O2 -std=c++17 -fPIC "$tmp/janela_vazia.cpp" -o "$tmp/janela_vazia" $(pkg-config --cflags --libs Qt6Widgets)
+# The window with the login window's content.
+# shellcheck disable=SC2046
+c++ -O2 -std=c++17 -fPIC "$raiz/bench/inicio/janela_conteudo.cpp" -o "$tmp/janela_conteudo" $(pkg-config --cflags --libs Qt6Widgets)
 # The bare database program, on the client library the program links.
 c++ -O2 -std=c++17 "$raiz/bench/inicio/consulta_entidades.cpp" -o "$tmp/consulta" -lfbclient
 
@@ -119,12 +127,13 @@ mapfile -t conexao_servidor < <(dados_conexao "$servidor")
 # Microseconds from the start of the process to the moment it reported the window ready (or the rows read), and
 # to its end.
 medir() { medir_pronto '^\[\(janela\|consulta\) pronta\]' "$@"; }
-# The bare window and the bare database program started together; microseconds until both are ready, and until
-# both have ended.
+# A window program (the bare one or the one with the content) and the bare database program started together;
+# microseconds until both are ready, and until both have ended.
 lado_a_lado() {
-  local inicio fim pronta
+  local inicio fim pronta janela=$1
+  shift
   inicio=$(date +%s%N)
-  "$tmp/janela_vazia" > "$tmp/lado_janela.txt" 2>/dev/null &
+  "$janela" > "$tmp/lado_janela.txt" 2>/dev/null &
   local pid_janela=$!
   "$tmp/consulta" "$@" > "$tmp/lado_consulta.txt" 2>"$tmp/erro.txt" || true
   wait "$pid_janela" || true
@@ -141,20 +150,31 @@ lado_a_lado() {
 # One run of each to warm the caches, then the programs in turn.
 # shellcheck disable=SC2086
 {
-  medir $prog_embarcado; medir $prog_servidor; medir "$tmp/janela_vazia"
+  medir $prog_embarcado; medir $prog_servidor; medir "$tmp/janela_vazia"; medir "$tmp/janela_conteudo"
   medir "$tmp/consulta" "${conexao_embarcado[@]}"; medir "$tmp/consulta" "${conexao_servidor[@]}"
 } >/dev/null
-for f in embarcado servidor_t vazia consulta_e consulta_s lado_e lado_s; do : > "$tmp/$f.txt"; done
+medidas=(embarcado servidor_t vazia conteudo consulta_e consulta_s lado_e lado_s conteudo_e conteudo_s)
+for f in "${medidas[@]}"; do : > "$tmp/$f.txt"; done
+# One measurement, by the name of the file its figures go to.
+# shellcheck disable=SC2086
+medir_um() {
+  case $1 in
+    embarcado) medir $prog_embarcado ;;
+    servidor_t) medir $prog_servidor ;;
+    vazia) medir "$tmp/janela_vazia" ;;
+    conteudo) medir "$tmp/janela_conteudo" ;;
+    consulta_e) medir "$tmp/consulta" "${conexao_embarcado[@]}" ;;
+    consulta_s) medir "$tmp/consulta" "${conexao_servidor[@]}" ;;
+    lado_e) lado_a_lado "$tmp/janela_vazia" "${conexao_embarcado[@]}" ;;
+    lado_s) lado_a_lado "$tmp/janela_vazia" "${conexao_servidor[@]}" ;;
+    conteudo_e) lado_a_lado "$tmp/janela_conteudo" "${conexao_embarcado[@]}" ;;
+    conteudo_s) lado_a_lado "$tmp/janela_conteudo" "${conexao_servidor[@]}" ;;
+  esac >> "$tmp/$1.txt"
+}
 for _ in $(seq "$vezes"); do
-  # shellcheck disable=SC2086
-  medir $prog_embarcado >> "$tmp/embarcado.txt"
-  # shellcheck disable=SC2086
-  medir $prog_servidor >> "$tmp/servidor_t.txt"
-  medir "$tmp/janela_vazia" >> "$tmp/vazia.txt"
-  medir "$tmp/consulta" "${conexao_embarcado[@]}" >> "$tmp/consulta_e.txt"
-  medir "$tmp/consulta" "${conexao_servidor[@]}" >> "$tmp/consulta_s.txt"
-  lado_a_lado "${conexao_embarcado[@]}" >> "$tmp/lado_e.txt"
-  lado_a_lado "${conexao_servidor[@]}" >> "$tmp/lado_s.txt"
+  for f in $(printf '%s\n' "${medidas[@]}" | shuf); do
+    medir_um "$f"
+  done
 done
 
 # The table of medians: column 1 of the files (until ready), or column 2 (until the end).
@@ -162,21 +182,31 @@ tabela() {
   local c=$1
   awk -v n="$vezes" -v carga="$(cut -d' ' -f1-3 /proc/loadavg)" -v titulo="$2" \
       -v v="$(cut -d' ' -f"$c" "$tmp/vazia.txt" | mediana)" \
+      -v co="$(cut -d' ' -f"$c" "$tmp/conteudo.txt" | mediana)" \
       -v ce="$(cut -d' ' -f"$c" "$tmp/consulta_e.txt" | mediana)" \
       -v cs="$(cut -d' ' -f"$c" "$tmp/consulta_s.txt" | mediana)" \
       -v le="$(cut -d' ' -f"$c" "$tmp/lado_e.txt" | mediana)" -v ls="$(cut -d' ' -f"$c" "$tmp/lado_s.txt" | mediana)" \
+      -v ke="$(cut -d' ' -f"$c" "$tmp/conteudo_e.txt" | mediana)" \
+      -v ks="$(cut -d' ' -f"$c" "$tmp/conteudo_s.txt" | mediana)" \
       -v e="$(cut -d' ' -f"$c" "$tmp/embarcado.txt" | mediana)" \
       -v s="$(cut -d' ' -f"$c" "$tmp/servidor_t.txt" | mediana)" 'BEGIN {
-  # The limit: the two bare programs side by side, never less than either alone.
+  # The limit: the two bare programs side by side, never less than either alone; the same for the window with the
+  # content.
   me = le; if (v > me) me = v; if (ce > me) me = ce
   ms = ls; if (v > ms) ms = v; if (cs > ms) ms = cs
+  pe = ke; if (co > pe) pe = co; if (ce > pe) pe = ce
+  ps = ks; if (co > ps) ps = co; if (cs > ps) ps = cs
   printf "%s: medianas de %d execuções (carga da máquina ao fim: %s)\n", titulo, n, carga
   printf "janela Qt vazia:                           %6.1f ms\n", v / 1000
+  printf "janela só com o conteúdo da de acesso:     %6.1f ms\n", co / 1000
   printf "                                          banco embarcado   servidor 127.0.0.1\n"
   printf "programa que conecta e lê as entidades:   %8.1f ms       %8.1f ms\n", ce / 1000, cs / 1000
   printf "os dois lado a lado (limite):             %8.1f ms       %8.1f ms\n", me / 1000, ms / 1000
+  printf "janela com o conteúdo e o programa:       %8.1f ms       %8.1f ms\n", pe / 1000, ps / 1000
   printf "janela de acesso do Ativador:             %8.1f ms       %8.1f ms\n", e / 1000, s / 1000
   printf "razão ao limite:                          %8.2f          %8.2f\n", e / me, s / ms
+  printf "conteúdo e programa, razão ao limite:     %8.2f          %8.2f\n", pe / me, ps / ms
+  printf "Ativador, razão ao par com o conteúdo:    %8.2f          %8.2f\n", e / pe, s / ps
 }'
 }
 if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
