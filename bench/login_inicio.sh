@@ -24,8 +24,8 @@
 # a desktop session always has one: with no bus to find, every toolkit program forks a helper at its first
 # accessibility query to look for one (dbus-launch), and that fork costs by the size of the process, which is not
 # what the comparison is about. ATIVADOR_SEM_BARRAMENTO=1 measures without a bus. The programs are measured in a
-# new random order in each round: in a fixed order, whatever recurs on the machine in step with the rounds falls on
-# the same programs every time, and the ratios moved with the order rather than with the programs.
+# new random order in each round: in one fixed order, the same binaries came out with ratios that depended on the
+# order (the server's about a tenth higher than in random orders, run after run), so no program has a fixed place.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$raiz/build}")
