@@ -6,7 +6,8 @@
 
 std::optional<std::string> VersaoBibliotecaCliente(const std::string& biblioteca)
 {
-    TBibliotecaDinamica lib(biblioteca.c_str());
+    // Only asked for its version: a library the program does not link goes again.
+    TBibliotecaDinamica lib(biblioteca.c_str(), TBibliotecaDinamica::Duracao::EnquantoExistir);
     if (!lib.Carregada())
         return std::nullopt;
     decltype(&isc_get_client_version) versao = nullptr;

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-TBibliotecaDinamica::TBibliotecaDinamica(const char* arquivo) : m_arquivo(arquivo)
+TBibliotecaDinamica::TBibliotecaDinamica(const char* arquivo, Duracao duracao) : m_arquivo(arquivo), m_duracao(duracao)
 {
     m_biblioteca = ::dlopen(arquivo, RTLD_NOW | RTLD_LOCAL);
     if (!m_biblioteca) {
@@ -10,6 +10,12 @@ TBibliotecaDinamica::TBibliotecaDinamica(const char* arquivo) : m_arquivo(arquiv
         m_falha =
             "a biblioteca " + m_arquivo + " não pôde ser carregada (" + (motivo ? motivo : "motivo desconhecido") + ")";
     }
+}
+
+TBibliotecaDinamica::~TBibliotecaDinamica()
+{
+    if (m_biblioteca && m_duracao == Duracao::EnquantoExistir)
+        ::dlclose(m_biblioteca);
 }
 
 void* TBibliotecaDinamica::Simbolo(const char* nome)

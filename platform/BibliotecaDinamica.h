@@ -1,13 +1,17 @@
 #pragma once
 // A shared library opened when it is first needed rather than with the program, and its functions looked up by
-// name. Opening it costs what loading it at start-up would have cost, but only in the runs that use it. The
-// library stays loaded to the end of the process (a library the program links is loaded anyway).
+// name. Opening it costs what loading it at start-up would have cost, but only in the runs that use it.
 #include <string>
 
 class TBibliotecaDinamica {
   public:
+    // How long the library stays loaded: to the end of the process (its functions are kept and called later), or
+    // while this object lives (it is only asked something; a library the program links stays loaded anyway).
+    enum class Duracao { AteOFimDoProcesso, EnquantoExistir };
+
     // Opens the library (by its file name, as the dynamic linker finds it).
-    explicit TBibliotecaDinamica(const char* arquivo);
+    explicit TBibliotecaDinamica(const char* arquivo, Duracao duracao = Duracao::AteOFimDoProcesso);
+    ~TBibliotecaDinamica();
     TBibliotecaDinamica(const TBibliotecaDinamica&) = delete;
     TBibliotecaDinamica& operator=(const TBibliotecaDinamica&) = delete;
 
@@ -26,6 +30,7 @@ class TBibliotecaDinamica {
     void* Simbolo(const char* nome);
 
     std::string m_arquivo;
+    Duracao m_duracao;
     void* m_biblioteca = nullptr;
     std::string m_falha;
 };

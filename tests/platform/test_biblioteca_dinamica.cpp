@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <string>
+
 #include "platform/BibliotecaDinamica.h"
 
 // The C library is always there: a function it has is found and works.
@@ -31,4 +35,31 @@ TEST(BibliotecaDinamica, SaysWhichLibraryOrFunctionIsMissingAndLooksUpNothingAft
     EXPECT_EQ(falta, nullptr);
     EXPECT_EQ(tamanho, nullptr);
     EXPECT_EQ(libc.Falha(), "a função funcao_que_nao_existe não está em libc.so.6");
+}
+
+// A library opened only to be asked something goes again with the object; one whose functions are kept stays.
+// (The transfer library: the test program does not link it.)
+TEST(BibliotecaDinamica, ALibraryOnlyAskedSomethingIsReleasedOneKeptStaysLoaded)
+{
+    const auto carregada = [] {
+        void* ja = ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
+        if (ja)
+            ::dlclose(ja);
+        return ja != nullptr;
+    };
+    ASSERT_FALSE(carregada());
+    {
+        TBibliotecaDinamica consulta("libcurl.so.4", TBibliotecaDinamica::Duracao::EnquantoExistir);
+        const char* (*versao)() = nullptr;
+        consulta.Procurar("curl_version", versao);
+        ASSERT_NE(versao, nullptr);
+        EXPECT_EQ(std::string(versao()).rfind("libcurl/", 0), 0u) << versao();
+        EXPECT_TRUE(carregada());
+    }
+    EXPECT_FALSE(carregada());
+    {
+        TBibliotecaDinamica mantida("libcurl.so.4");
+        EXPECT_TRUE(mantida.Carregada());
+    }
+    EXPECT_TRUE(carregada());
 }
