@@ -2,7 +2,7 @@
 # Start-up time of the login window: from the start of the process to the window ready for typing (shown, active,
 # entity list read; the moment the program reports) on the demo database, as a ratio to the floor measured in the
 # same run on the same display:
-#   - a bare Qt window program, shown and activated (what any window costs);
+#   - a bare Qt window program, shown and activated (bench/inicio/janela_vazia.cpp; what any window costs);
 #   - a bare program that attaches to the database as the program does and reads the entity list with the login
 #     window's query (bench/inicio/consulta_entidades.cpp; what the database work costs);
 #   - both started side by side, timed until both are ready.
@@ -82,40 +82,12 @@ programa() {
 prog_embarcado=$(programa "$embarcado")
 prog_servidor=$(programa "$servidor")
 
-# The bare window: shown, activated, and ready at its first activation, reported as the login window reports it.
-cat > "$tmp/janela_vazia.cpp" <<'CPP'
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
-#include <cstdio>
-#include <ctime>
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QWidget janela(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    janela.resize(372, 485);
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* w) {
-        if (w && w == janela.windowHandle())
-            QTimer::singleShot(0, [&] {
-                timespec agora{};
-                clock_gettime(CLOCK_REALTIME, &agora);
-                std::printf("[pronta em] %lld%09ld\n", static_cast<long long>(agora.tv_sec), agora.tv_nsec);
-                std::fputs("[janela pronta]\n", stdout);
-                std::fflush(stdout);
-                janela.close();
-            });
-    });
-    janela.show();
-    janela.activateWindow();
-    return app.exec();
-}
-CPP
-# shellcheck disable=SC2046
-c++ -O2 -std=c++17 -fPIC "$tmp/janela_vazia.cpp" -o "$tmp/janela_vazia" $(pkg-config --cflags --libs Qt6Widgets)
-# The window with the login window's content.
-# shellcheck disable=SC2046
-c++ -O2 -std=c++17 -fPIC "$raiz/bench/inicio/janela_conteudo.cpp" -o "$tmp/janela_conteudo" $(pkg-config --cflags --libs Qt6Widgets)
+# The bare window, and the window with the login window's content; both ready at their first activation, reported
+# as the login window reports it.
+for janela in janela_vazia janela_conteudo; do
+  # shellcheck disable=SC2046
+  c++ -O2 -std=c++17 -fPIC "$raiz/bench/inicio/$janela.cpp" -o "$tmp/$janela" $(pkg-config --cflags --libs Qt6Widgets)
+done
 # The bare database program, on the client library the program links.
 c++ -O2 -std=c++17 "$raiz/bench/inicio/consulta_entidades.cpp" -o "$tmp/consulta" -lfbclient
 

@@ -5,21 +5,15 @@
 //
 //   janela_conteudo
 //
-// Ready at its first activation, reported as the login window reports it: "[pronta em] <nanoseconds since the
-// epoch>" and "[janela pronta]" on standard output; then it closes.
-#include <QApplication>
+// Ready at its first activation (janela_pronta.h).
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
-#include <cstdio>
-#include <ctime>
+#include "janela_pronta.h"
 
 namespace {
 
@@ -101,19 +95,6 @@ int main(int argc, char** argv)
     versao->setText(QStringLiteral("1.0.0.0"));
     versao->move(334, 434);
 
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* ativa) {
-        if (ativa && ativa == janela.windowHandle())
-            QTimer::singleShot(0, [&] {
-                timespec agora{};
-                clock_gettime(CLOCK_REALTIME, &agora);
-                std::printf("[pronta em] %lld%09ld\n", static_cast<long long>(agora.tv_sec), agora.tv_nsec);
-                std::fputs("[janela pronta]\n", stdout);
-                std::fflush(stdout);
-                janela.close();
-            });
-    });
-    janela.show();
-    janela.activateWindow();
     operador->setFocus();
-    return app.exec();
+    return MostrarERelatarPronta(app, janela);
 }
