@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <string>
-
 #include "platform/BibliotecaDinamica.h"
 
 // The C library is always there: a function it has is found and works.
@@ -38,27 +36,28 @@ TEST(BibliotecaDinamica, SaysWhichLibraryOrFunctionIsMissingAndLooksUpNothingAft
 }
 
 // A library opened only to be asked something goes again with the object; one whose functions are kept stays.
-// (The transfer library: the test program does not link it.)
+// (The database client's arithmetic library: the test program does not link it.)
 TEST(BibliotecaDinamica, ALibraryOnlyAskedSomethingIsReleasedOneKeptStaysLoaded)
 {
-    const auto carregada = [] {
-        void* ja = ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
+    const char* const arquivo = "libtommath.so.1";
+    const auto carregada = [arquivo] {
+        void* ja = ::dlopen(arquivo, RTLD_LAZY | RTLD_NOLOAD);
         if (ja)
             ::dlclose(ja);
         return ja != nullptr;
     };
     ASSERT_FALSE(carregada());
     {
-        TBibliotecaDinamica consulta("libcurl.so.4", TBibliotecaDinamica::Duracao::EnquantoExistir);
-        const char* (*versao)() = nullptr;
-        consulta.Procurar("curl_version", versao);
-        ASSERT_NE(versao, nullptr);
-        EXPECT_EQ(std::string(versao()).rfind("libcurl/", 0), 0u) << versao();
+        TBibliotecaDinamica consulta(arquivo, TBibliotecaDinamica::Duracao::EnquantoExistir);
+        const char* (*textoErro)(int) = nullptr;
+        consulta.Procurar("mp_error_to_string", textoErro);
+        ASSERT_NE(textoErro, nullptr) << consulta.Falha();
+        EXPECT_STREQ(textoErro(0), "Successful");
         EXPECT_TRUE(carregada());
     }
     EXPECT_FALSE(carregada());
     {
-        TBibliotecaDinamica mantida("libcurl.so.4");
+        TBibliotecaDinamica mantida(arquivo);
         EXPECT_TRUE(mantida.Carregada());
     }
     EXPECT_TRUE(carregada());
