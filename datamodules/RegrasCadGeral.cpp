@@ -468,10 +468,10 @@ void TDmCadGeral::cdsTaxValVigBeforePost(TDataSet& DataSet)
     ExigirPresentes(DataSet, {"LK_VIGENCIA"}, PREENCHA_ACIMA);
     const bool novo = ChaveProximoCodigo(m_conexao, DataSet, "COD_TAXA_VALOR_VIGENCIA", "ID_COD_TAXA_VALOR_VIGENCIA");
     const TValor mestre = ClientDataSet("cdsValTax").FieldByName("ID_COD_TAXA_VALOR").Value();
-    // One final validity per tax value: any row of the tax value repeats a new one; an existing one is compared
-    // with the rows of tax value 0.
+    // One final validity per tax value: any other row of the tax value repeats the record, new or not (a record
+    // refused once keeps the key it was given, and is no longer new at its next save).
     TCondicao c;
-    const std::string condicao = "ID_COD_TAXA_VALOR = " + c.Valor(novo ? mestre : TValor(0), TipoCampo::Inteiro);
+    const std::string condicao = "ID_COD_TAXA_VALOR = " + c.Valor(mestre, TipoCampo::Inteiro);
     TestarDuplicidade(DataSet, "COD_TAXA_VALOR_VIGENCIA", "ID_COD_TAXA_VALOR_VIGENCIA", novo, condicao, c.params,
                       "Já existe uma data de vigência final para o valor de taxa corrente");
     DataSet.FieldByName("ID_COD_TAXA_VALOR").SetValue(mestre);

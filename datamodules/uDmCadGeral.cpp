@@ -1298,6 +1298,10 @@ void TDmCadGeral::cdsTipLeiAfterPost(TDataSet& DataSet)
 
 void TDmCadGeral::cdsTipLeiBeforeDelete(TDataSet& DataSet)
 {
+    // A list whose rows do not carry the creation address (ClientDataSet1, the documents of a protocol read with
+    // their names and totals) cannot mark a row before deleting it: its rows are deleted where they are registered.
+    if (!DataSet.FindField("ENDERECO_IP_CADASTRO"))
+        throw Exception(MENSAGEM_EXCLUSAO_SEM_MARCA);
     LimparEstadoLog();
     m_operacaoLog = OPERACAO_MARCA_EXCLUSAO;
     try {

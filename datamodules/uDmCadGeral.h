@@ -200,3 +200,6 @@ extern int IdUnidadeGestoraAtual;
 
 // The pending operation of a deletion mark being saved.
 inline constexpr int OPERACAO_MARCA_EXCLUSAO = 4;
+// The refusal to delete a row of a list that has no creation address to mark it with.
+inline constexpr const char* MENSAGEM_EXCLUSAO_SEM_MARCA =
+    "Este registro não pode ser excluído nesta lista: exclua-o no seu próprio cadastro.";

@@ -721,10 +721,11 @@ TProgressoBusca* TfrmAtvPrincipal::ProgressoBusca()
 void TfrmAtvPrincipal::ValidarUsuario()
 {
     const TUsuarioConferido usuario = ConferirUsuario(*DmConexao, *DmSeguranca, TextoOperador());
-    if (usuario.situacao == TSituacaoUsuario::NaoCadastrado) {
+    if (usuario.situacao == TSituacaoUsuario::NaoCadastrado || usuario.situacao == TSituacaoUsuario::NomeRepetido) {
         edtOperador->setFocus();
         Memo_Cod_Usuario->clear();
-        throw Exception(MENSAGEM_USUARIO_NAO_CADASTRADO);
+        throw Exception(usuario.situacao == TSituacaoUsuario::NomeRepetido ? MENSAGEM_USUARIO_REPETIDO
+                                                                           : MENSAGEM_USUARIO_NAO_CADASTRADO);
     }
     if (usuario.situacao == TSituacaoUsuario::NaoHabilitado) {
         edtOperador->setFocus();
@@ -735,7 +736,7 @@ void TfrmAtvPrincipal::ValidarUsuario()
 
 void TfrmAtvPrincipal::ValidarSenha()
 {
-    if (!SenhaConfere(*DmConexao, TextoOperador(), TextoSenha())) {
+    if (!SenhaConfere(*DmConexao, CodigoUsuario(), TextoOperador(), TextoSenha())) {
         edtSenha->setFocus();
         throw Exception(MENSAGEM_SENHA_INVALIDA);
     }

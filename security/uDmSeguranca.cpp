@@ -114,9 +114,21 @@ void TDmSeguranca::PreencherAuditoriaAlteracao(TDataSet& dataSet)
 
 void TDmSeguranca::MarcarExclusao(TDataSet& dataSet)
 {
+    const bool editava = dataSet.State() == dsEdit || dataSet.State() == dsInsert;
     dataSet.Edit();
-    dataSet.FieldByName("ENDERECO_IP_CADASTRO").SetAsString(MARCA_EXCLUSAO);
-    dataSet.Post();
+    TField* endereco = dataSet.FindField("ENDERECO_IP_CADASTRO");
+    const TValor anterior = endereco ? endereco->Value() : TValor();
+    try {
+        dataSet.FieldByName("ENDERECO_IP_CADASTRO").SetAsString(MARCA_EXCLUSAO);
+        dataSet.Post();
+    }
+    catch (...) {
+        if (!editava)
+            dataSet.Cancel();
+        else if (endereco && (dataSet.State() == dsEdit || dataSet.State() == dsInsert))
+            endereco->SetValue(anterior); // the caller's own changes stay; only the mark goes
+        throw;
+    }
 }
 
 void TDmSeguranca::RegistrarLogDML(const std::string& /*tabela*/, int /*tipoAtualizacao*/, int /*operacaoPendente*/,

@@ -42,6 +42,8 @@ class TDmSeguranca {
     void PreencherAuditoriaAlteracao(TDataSet& dataSet);
 
     // Marks the current record as about to be deleted ("100.000.000.000" as its creation address) and posts it.
+    // When the mark cannot be posted (a rule refuses the record, a field is missing) the record is put back as it
+    // was before the error goes on: a mark left in the buffer would be saved for good by the next post.
     void MarcarExclusao(TDataSet& dataSet);
     // Change-log hook called after each record the database accepted; it records nothing.
     void RegistrarLogDML(const std::string& tabela, int tipoAtualizacao, int operacaoPendente, TDataSet* dataSet);

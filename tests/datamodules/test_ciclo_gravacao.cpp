@@ -115,17 +115,55 @@ TEST_F(CicloGravacao, ExcluirSalvaAntesAMarcaComAuditoriaNovaEDepoisExclui)
     EXPECT_TRUE(caixas.caixas.empty());
 }
 
-TEST_F(CicloGravacao, RegraQueRecusaAMarcaImpedeAExclusao)
+// The refused deletion leaves the record as it was, in the dataset and in the database: the next save of the
+// record (its name filled in again) does not write the deletion mark for good.
+TEST_F(CicloGravacao, RegraQueRecusaAMarcaImpedeAExclusaoEDeixaORegistroComoEra)
 {
     m.modulos->conexao->ExecutarSQL("UPDATE COD_TIPO_LEI SET NOME_TIPO_LEI = NULL WHERE ID_COD_TIPO_LEI = 2");
+    const std::string criacao = Valor("COD_TIPO_LEI", "ENDERECO_IP_CADASTRO", "ID_COD_TIPO_LEI = 2");
     TClientDataSet& tipLei = Cds("cdsTipLei");
     tipLei.Open();
     ASSERT_TRUE(tipLei.Locate("ID_COD_TIPO_LEI", TValor(2)));
     EXPECT_EQ(MensagemDe([&] { tipLei.Delete(); }), "Erro! Preencha os campos acima antes de completar a operação");
-    tipLei.Cancel();
-    EXPECT_EQ(Valor("COD_TIPO_LEI", "ENDERECO_IP_CADASTRO", "ID_COD_TIPO_LEI = 2"), "127000000001");
+    EXPECT_EQ(tipLei.State(), dsBrowse);
+    EXPECT_EQ(tipLei.FieldByName("ENDERECO_IP_CADASTRO").AsString(), criacao);
+    EXPECT_EQ(tipLei.ChangeCount(), 0);
     EXPECT_TRUE(chamadas.empty());
     EXPECT_EQ(m.cadGeral->OperacaoLog(), 0);
+
+    tipLei.Edit();
+    tipLei.FieldByName("NOME_TIPO_LEI").SetAsString("Decreto");
+    tipLei.Post();
+    EXPECT_TRUE(caixas.caixas.empty());
+    EXPECT_EQ(Valor("COD_TIPO_LEI", "NOME_TIPO_LEI || ';' || ENDERECO_IP_CADASTRO", "ID_COD_TIPO_LEI = 2"),
+              "Decreto;" + criacao);
+}
+
+// The documents of a protocol, listed with their names and totals, carry no creation address to mark: a row is
+// not deleted from that list, with a box that says where it is, and nothing changes.
+TEST_F(CicloGravacao, DocumentoDaListaDoProtocoloNaoEExcluidoPorEla)
+{
+    TClientDataSet& lista = Cds("ClientDataSet1");
+    Abrir(lista, "ID_PRO_PROTOCOLO", 1);
+    ASSERT_EQ(lista.RecordCount(), 1);
+    EXPECT_EQ(MensagemDe([&] { lista.Delete(); }),
+              "Este registro não pode ser excluído nesta lista: exclua-o no seu próprio cadastro.");
+    EXPECT_EQ(lista.State(), dsBrowse);
+    EXPECT_EQ(lista.RecordCount(), 1);
+    EXPECT_EQ(lista.ChangeCount(), 0);
+    EXPECT_EQ(Valor("PRO_PROTOCOLO_DOCUMENTO", "COUNT(*) || ';' || MIN(ENDERECO_IP_CADASTRO)",
+                    "ID_PRO_PROTOCOLO_DOCUMENTO = 1"),
+              "1;127000000001");
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_EQ(m.cadGeral->OperacaoLog(), 0);
+    // It is the only list bound to the deletion mark without the column (the relation rows of cdsTabRel have the
+    // columns of the table they are opened on).
+    std::vector<std::string> semColuna;
+    for (TClientDataSet* cds : m.cadGeral->ClientDataSets())
+        if (m.cadGeral->Manipulador(cds->Name, "BeforeDelete") == "cdsTipLeiBeforeDelete" &&
+            !cds->FindField("ENDERECO_IP_CADASTRO") && cds->Name != "cdsTabRel")
+            semColuna.push_back(cds->Name);
+    EXPECT_EQ(semColuna, std::vector<std::string>{"ClientDataSet1"});
 }
 
 TEST_F(CicloGravacao, RecusaDoBancoApareceNumaCaixaEORegistroVoltaAoQueEra)

@@ -2,6 +2,7 @@
 // fields, post), on a real database seeded per test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "ApoioModulos.h"
@@ -195,10 +196,18 @@ TEST_F(Regras, DataDeVigenciaRepetidaERecusada)
 {
     TClientDataSet& datVig = Cds("cdsDatVig");
     Abrir(datVig);
-    EXPECT_EQ(Inserir(datVig, {{"DATA_VIGENCIA", TValor(EncodeDate(2024, 1, 1))}}),
-              "Esta Data de Vigência(01/01/2024) já está cadastrada no sistema ");
-    EXPECT_EQ(Inserir(datVig, {{"DATA_VIGENCIA", TValor(EncodeDate(2024, 3, 7))}}), SEM_ERRO);
+    // 7 March and its mirror 3 July: a day and month read the other way round would take one for the other.
+    const std::pair<TDateTime, std::string> casos[] = {
+        {EncodeDate(2024, 1, 1), "Esta Data de Vigência(01/01/2024) já está cadastrada no sistema "},
+        {EncodeDate(2024, 3, 7), SEM_ERRO},
+        {EncodeDate(2024, 7, 3), SEM_ERRO},
+        {EncodeDate(2024, 3, 7), "Esta Data de Vigência(07/03/2024) já está cadastrada no sistema "},
+        {EncodeDate(2024, 7, 3), "Esta Data de Vigência(03/07/2024) já está cadastrada no sistema "},
+    };
+    for (const auto& [data, mensagem] : casos)
+        EXPECT_EQ(Inserir(datVig, {{"DATA_VIGENCIA", TValor(data)}}), mensagem) << FormatarDataHora("yyyy-mm-dd", data);
     EXPECT_EQ(Valor("COD_VIGENCIA", "ID_COD_VIGENCIA", "DATA_VIGENCIA = '2024-03-07'"), "2");
+    EXPECT_EQ(Valor("COD_VIGENCIA", "ID_COD_VIGENCIA", "DATA_VIGENCIA = '2024-07-03'"), "3");
 }
 
 TEST_F(Regras, ValorDeTaxaComValorEPercentualERecusado)
@@ -227,7 +236,7 @@ TEST_F(Regras, ValorDeTaxaComValorEPercentualERecusado)
     EXPECT_EQ(Valor("COD_TAXA_VALOR", "COUNT(*)", "ID_COD_TAXA = 1"), "4");
 }
 
-TEST_F(Regras, SegundaVigenciaFinalRecusadaSoEnquantoNova)
+TEST_F(Regras, SegundaVigenciaFinalRecusadaEAPropriaNaoSeRepete)
 {
     Sql("INSERT INTO COD_VIGENCIA (ID_COD_VIGENCIA, DATA_VIGENCIA, ID_COD_STATUS) VALUES (2, '2030-12-31', 1)");
     Abrir(Cds("cdsDatVig"), {});
@@ -245,6 +254,101 @@ TEST_F(Regras, SegundaVigenciaFinalRecusadaSoEnquantoNova)
     vigencia.FieldByName("ID_COD_VIGENCIA_FINAL").SetAsInteger(1);
     EXPECT_EQ(MensagemDe([&] { vigencia.Post(); }), SEM_ERRO);
     EXPECT_EQ(Inserir(vigencia, {}), PREENCHA_ACIMA);
+}
+
+// A record refused as a repetition keeps the key it was given and is no longer new at its next save: saving it
+// again unchanged is refused again, and once corrected it is saved, with that key, as exactly one more row.
+TEST_F(Regras, RepeticaoRecusadaContinuaRecusadaNaSegundaGravacao)
+{
+    Sql("INSERT INTO COD_VIGENCIA (ID_COD_VIGENCIA, DATA_VIGENCIA, ID_COD_STATUS) VALUES (2, '2030-12-31', 1)");
+    Sql("INSERT INTO COD_TAXA_VALOR (ID_COD_TAXA_VALOR, ID_COD_TAXA, ID_COD_UNIDADE_MONETARIA, "
+        "ID_COD_VIGENCIA_INICIO, VALOR_TAXA, ID_COD_STATUS) VALUES (2, 1, 1, 1, 20.00, 1)");
+    Sql("INSERT INTO COD_TAXA_VALOR_VIGENCIA (ID_COD_TAXA_VALOR_VIGENCIA, ID_COD_TAXA_VALOR, ID_COD_VIGENCIA_FINAL, "
+        "ID_COD_STATUS) VALUES (1, 1, 2, 1)");
+    Sql("INSERT INTO PRO_CAMINHO_DOCUMENTO (ID_PRO_CAMINHO_DOCUMENTO, ID_COD_DOCUMENTO, ID_COD_SETOR, NIVEL, "
+        "FLAG_SETOR_ALTERNATIVO, ID_COD_STATUS) VALUES (100, 1, 1, 1, 0, 1)");
+    Sql("UPDATE PRO_PARAMETRO SET HABILITA_CPFCNPJ = 'S'");
+    m.modulos->selGeral->Cadeias["DatVig"].cds.Open();
+    Abrir(Cds("cdsTaxa"));
+    Abrir(Cds("cdsValTax"), {{"ID_COD_TAXA", 1}});
+    Abrir(Cds("cdsDoc"));
+
+    struct Caso {
+        const char* dataSet;
+        const char* tabela;
+        Valores parametros, valores;
+        std::string mensagem;
+        std::function<void()> corrigir;
+    };
+    const Caso casos[] = {
+        {"cdsTaxValVig",
+         "COD_TAXA_VALOR_VIGENCIA",
+         {{"ID_COD_TAXA_VALOR", 1}},
+         {{"ID_COD_VIGENCIA_FINAL", 1}},
+         "Já existe uma data de vigência final para o valor de taxa corrente",
+         [&] { ASSERT_TRUE(Cds("cdsValTax").Locate("ID_COD_TAXA_VALOR", TValor(2))); }},
+        {"cdsPalCha",
+         "COD_PALAVRA_CHAVE",
+         {},
+         {{"PALAVRA_CHAVE", "Nome_Requerente"},
+          {"DESCRICAO_PALAVRA_CHAVE", "d"},
+          {"QUERY_ASSOCIADA", "q"},
+          {"QUANTIDADE_CAMPOS", 1}},
+         "Este identificador(Nome_Requerente) já está cadastrado no sistema",
+         [&] { Cds("cdsPalCha").FieldByName("PALAVRA_CHAVE").SetAsString("DATA_ABERTURA"); }},
+        {"cdsDatVig",
+         "COD_VIGENCIA",
+         {},
+         {{"DATA_VIGENCIA", TValor(EncodeDate(2030, 12, 31))}},
+         "Esta Data de Vigência(31/12/2030) já está cadastrada no sistema ",
+         [&] { Cds("cdsDatVig").FieldByName("DATA_VIGENCIA").SetAsDateTime(EncodeDate(2031, 12, 31)); }},
+        {"cdsProCamDoc",
+         "PRO_CAMINHO_DOCUMENTO",
+         {{"ID_COD_DOCUMENTO", 1}},
+         {{"ID_COD_SETOR", 1}, {"NIVEL", 1}},
+         "Esse nível já se encontra cadastrado neste documento",
+         [&] { Cds("cdsProCamDoc").FieldByName("NIVEL").SetAsInteger(2); }},
+        // Tested only while inserting, which a refused record still is.
+        {"cdsPes",
+         "PAD_CONTRIBUINTE",
+         {},
+         {{"NOME", "Fulano"},
+          {"LOGRADOURO", "Rua A"},
+          {"NUMERO", "1"},
+          {"CEP", "12345000"},
+          {"BAIRRO", "Centro"},
+          {"CIDADE", "Vespera"},
+          {"ESTADO", "SP"},
+          {"NATUREZA", "F"},
+          {"CNPJCPF", "52998224725"}},
+         "CNPJ/CPF já cadastrado.",
+         [&] { Cds("cdsPes").FieldByName("CNPJCPF").SetAsString("11144477735"); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.dataSet);
+        TClientDataSet& cds = Cds(caso.dataSet);
+        Abrir(cds, caso.parametros);
+        const std::string antes = Valor(caso.tabela, "COUNT(*)", "");
+        cds.Append();
+        for (const auto& [campo, valor] : caso.valores)
+            cds.FieldByName(campo).SetValue(valor);
+        EXPECT_EQ(MensagemDe([&] { cds.Post(); }), caso.mensagem);
+        EXPECT_EQ(MensagemDe([&] { cds.Post(); }), caso.mensagem);
+        EXPECT_EQ(Valor(caso.tabela, "COUNT(*)", ""), antes);
+        caso.corrigir();
+        EXPECT_EQ(MensagemDe([&] { cds.Post(); }), SEM_ERRO);
+        EXPECT_EQ(Valor(caso.tabela, "COUNT(*)", ""), std::to_string(std::stoi(antes) + 1));
+        if (cds.State() != dsBrowse)
+            cds.Cancel();
+    }
+    // The corrected validity went to the other tax value; the first keeps its one final validity.
+    EXPECT_EQ(
+        Valor("COD_TAXA_VALOR_VIGENCIA", "COUNT(*) || ';' || MIN(ID_COD_VIGENCIA_FINAL)", "ID_COD_TAXA_VALOR = 1"),
+        "1;2");
+    EXPECT_EQ(
+        Valor("COD_TAXA_VALOR_VIGENCIA", "COUNT(*) || ';' || MIN(ID_COD_VIGENCIA_FINAL)", "ID_COD_TAXA_VALOR = 2"),
+        "1;1");
+    EXPECT_TRUE(caixas.caixas.empty());
 }
 
 TEST_F(Regras, SetorEUnidadeSemPaiSaoSeusPropriosPais)

@@ -434,6 +434,56 @@ TEST_F(Lancamento, ListaDeModulosDeOutroUsuarioNaoLanca)
     EXPECT_TRUE(RegistrosAbertura().empty());
 }
 
+// A second account whose name differs from admin's only by case or by blanks at the end answers to "admin" too
+// (the database ignores trailing blanks when it compares names), with a password of its own. Logging in as admin
+// with that password must not start anything under admin's identity: the name identifies nobody.
+TEST_F(Lancamento, NomeQueDuasContasAtendemNaoEntraComNenhumaDelas)
+{
+    ProcessosGravados processos;
+    const std::string repetido = "Há mais de um \"Usuário\" com este nome no \"Sistema\": o acesso foi recusado.\n\r"
+                                 "Entre em contato com o \"Administrador\" do \"Sistema\".";
+    ASSERT_NO_FATAL_FAILURE(AbrirJanela());
+    for (const char* semelhante : {"ADMIN ", "Admin"}) {
+        for (const char* senha : {"x", "admin"}) {
+            SCOPED_TRACE(std::string("'") + semelhante + "' / " + senha);
+            conexao->SqlCon.Executar("DELETE FROM SYS_USUARIO_SISTEMA WHERE ID_SYS_USUARIO_SISTEMA = 99", {});
+            conexao->SqlCon.Executar("INSERT INTO SYS_USUARIO_SISTEMA (ID_SYS_USUARIO_SISTEMA, NOME_USUARIO, "
+                                     "SENHA_ACESSO, ID_COD_PESSOA, ID_COD_STATUS) VALUES (99, '" +
+                                         std::string(semelhante) + "', '" + DigestoHex(DigestoMD5("x")) + "', 3, 1)",
+                                     {});
+            caixas.caixas.clear();
+            janela->edtOperador->setFocus();
+            janela->edtOperador->clear();
+            janela->edtSenha->clear();
+            QTest::keyClicks(janela->edtOperador, "admin");
+            QTest::keyClick(janela->edtOperador, Qt::Key_Return);
+            QTest::keyClicks(janela->edtSenha, senha);
+            QTest::keyClick(janela->edtSenha, Qt::Key_Return);
+            // Whatever list came up, its first module is chosen and OK pressed.
+            if (janela->DBLookup_Dominio->count() > 0) {
+                janela->DBLookup_Dominio->setCurrentIndex(0);
+                Q_EMIT janela->DBLookup_Dominio->activated(0);
+            }
+            QTest::mouseClick(janela->Image4, Qt::LeftButton);
+
+            // The refusal of the name is all the user is told, at every step.
+            EXPECT_FALSE(Textos().empty());
+            for (const std::string& texto : Textos())
+                EXPECT_EQ(texto, repetido);
+            EXPECT_EQ(DeQString(janela->Memo_Cod_Usuario->text()), "");
+            EXPECT_FALSE(seguranca->cdsDomMod.Active());
+        }
+    }
+    // Nothing started (a module would have received admin's id, 1, as its fifth piece) and nothing recorded.
+    for (const ComandoProcesso& comando : processos.comandos) {
+        std::string linha;
+        for (const std::string& argumento : comando.argumentos)
+            linha += argumento + " ";
+        ADD_FAILURE() << "iniciado: " << linha;
+    }
+    EXPECT_TRUE(RegistrosAbertura().empty());
+}
+
 TEST_F(Lancamento, ProgramaIniciadoSoTemEntradaSaidaEErroAbertos)
 {
     ProcessosEmOrdem processos;

@@ -28,6 +28,8 @@
 #include "app/ComponentesAtivador.h"
 #include "database/uDmConexao.h"
 #include "datamodules/uDmSelGeral.h"
+#include "framework/LibApl.h"
+#include "framework/LibGer.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/PastaPrograma.h"
 #include "platform/qt/AplicacaoQt.h"
@@ -145,6 +147,9 @@ int main(int argc, char** argv)
                                           ->grabWindow(0, lugar.x(), lugar.y(), lugar.width(), lugar.height())
                                           .toImage();
                 falhaCaptura = ConferirCaptura(imagem);
+                // The framework components every program of the suite makes at start.
+                if (falhaCaptura.empty() && !(Geral && Aplicacao && EditorDeTextos))
+                    falhaCaptura = "componentes do framework (Geral, Aplicacao, EditorDeTextos) não criados";
                 if (falhaCaptura.empty() && !imagem.save(QString::fromLocal8Bit(captura.c_str()), "PNG"))
                     falhaCaptura = "não foi possível gravar " + captura;
                 janela->close();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
@@ -9,9 +10,11 @@
 #include "platform/DataHora.h"
 #include "platform/Excecoes.h"
 #include "platform/MensagensGravadas.h"
+#include "security/ValidacaoAcesso.h"
 #include "security/uDmSeguranca.h"
 #include "support/BancoTeste.h"
 #include "support/ModulosDados.h"
+#include "workstation/Lib_Criptografia.h"
 #include "workstation/ServicosEstacao.h"
 
 namespace {
@@ -223,6 +226,47 @@ TEST_F(Seguranca, DeletionMarkIsPostedOnTheRecord)
     EXPECT_EQ(tabela.cds.State(), dsBrowse);
     EXPECT_EQ(tabela.cds.FieldByName("ENDERECO_IP_CADASTRO").AsString(), "100.000.000.000");
     EXPECT_EQ(tabela.cds.ChangeCount(), 1);
+}
+
+// Look-alike accounts beside the demo users: 'ADMIN ' answers to "admin" (the database ignores trailing blanks
+// when it compares), ' maria' does not answer to "maria" (leading blanks count).
+TEST_F(Seguranca, NameOfTwoAccountsIdentifiesNobodyAndAPasswordOpensOnlyItsOwnAccount)
+{
+    for (const auto& [id, nome, senha] : {std::tuple{99, "ADMIN ", "x"}, std::tuple{98, " maria", "y"}})
+        Executar("INSERT INTO SYS_USUARIO_SISTEMA (ID_SYS_USUARIO_SISTEMA, NOME_USUARIO, SENHA_ACESSO, ID_COD_STATUS) "
+                 "VALUES (" +
+                 std::to_string(id) + ", '" + nome + "', '" + DigestoHex(DigestoMD5(senha)) + "', 1)");
+    struct Usuario {
+        const char* nome;
+        TSituacaoUsuario situacao;
+        int id;
+    };
+    const Usuario usuarios[] = {
+        {"admin", TSituacaoUsuario::NomeRepetido, 0},  {"  ADMIN ", TSituacaoUsuario::NomeRepetido, 0},
+        {"maria", TSituacaoUsuario::Habilitado, 2},    {" Maria", TSituacaoUsuario::Habilitado, 2},
+        {"pedro", TSituacaoUsuario::NaoHabilitado, 4}, {"ninguem", TSituacaoUsuario::NaoCadastrado, 0},
+    };
+    for (const Usuario& u : usuarios) {
+        const TUsuarioConferido conferido = ConferirUsuario(*conexao, *seguranca, u.nome);
+        EXPECT_EQ(conferido.situacao, u.situacao) << u.nome;
+        EXPECT_EQ(conferido.id, u.id) << u.nome;
+    }
+
+    struct Senha {
+        const char* codigo; // Memo_Cod_Usuario
+        const char* nome;
+        const char* senha;
+        bool confere;
+    };
+    const Senha senhas[] = {
+        {"1", "admin", "admin", true}, {"1", "admin", "x", false}, // the look-alike's password on admin's row
+        {"99", "admin", "x", true},    {"2", "maria", "maria", true},   {"2", "maria", "y", false},
+        {"98", "maria", "y", false},   {"1", "maria", "maria", false}, // an id that is not the name's
+        {"", "maria", "maria", false}, {"2x", "maria", "maria", false}, {" 2 ", "maria", "maria", true},
+    };
+    for (const Senha& s : senhas)
+        EXPECT_EQ(SenhaConfere(*conexao, s.codigo, s.nome, s.senha), s.confere)
+            << "'" << s.codigo << "' " << s.nome << "/" << s.senha;
 }
 
 } // namespace
