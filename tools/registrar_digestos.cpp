@@ -23,6 +23,7 @@
 #include "platform/Arquivos.h"
 #include "platform/Excecoes.h"
 #include "platform/PastaPrograma.h"
+#include "platform/TextoTerminal.h"
 #include "update/BuscaArquivo.h"
 #include "workstation/Lib_Criptografia.h"
 
@@ -98,14 +99,14 @@ int main(int argc, char** argv)
                     situacao = digesto;
                 }
             }
-            std::printf("%d\t%s\t%s\n", linha.id, linha.nome.c_str(), situacao.c_str());
+            ImprimirNoTerminal(stdout, "%d\t%s\t%s\n", linha.id, linha.nome.c_str(), situacao.c_str());
         }
         conexao.SqlCon.Close();
         return 0;
     }
     catch (const std::exception& erro) {
         std::fflush(stdout);
-        std::fprintf(stderr, "registrar-digestos: %s\n", erro.what());
+        ImprimirNoTerminal(stderr, "registrar-digestos: %s\n", erro.what());
         return 1;
     }
 }

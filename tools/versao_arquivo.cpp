@@ -6,31 +6,10 @@
 #include <string>
 
 #include "platform/Excecoes.h"
-#include "platform/TabelaCp1252.h"
+#include "platform/TextoTerminal.h"
 #include "workstation/Lib_Geral.h"
 
 namespace {
-
-// The program's messages are Windows-1252; the terminal here speaks UTF-8.
-std::string Cp1252ParaUtf8(const std::string& texto)
-{
-    std::string utf8;
-    for (unsigned char c : texto) {
-        const char32_t u = UnicodeDeCp1252(c);
-        if (u < 0x80)
-            utf8 += static_cast<char>(u);
-        else if (u < 0x800) {
-            utf8 += static_cast<char>(0xC0 | u >> 6);
-            utf8 += static_cast<char>(0x80 | (u & 0x3F));
-        }
-        else {
-            utf8 += static_cast<char>(0xE0 | u >> 12);
-            utf8 += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return utf8;
-}
 
 // The message names the file as given on the command line: only the text around the name is converted.
 std::string MensagemParaTerminal(const std::string& mensagem, const std::string& arquivo)

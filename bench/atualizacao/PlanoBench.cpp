@@ -19,6 +19,7 @@
 #include "configuracao/Lib_Variaveis.h"
 #include "dataset/ClientDataSet.h"
 #include "platform/PastaPrograma.h"
+#include "platform/TextoTerminal.h"
 #include "update/Lib_ATV.h"
 #include "workstation/Lib_Geral.h"
 
@@ -103,8 +104,8 @@ int main(int argc, char** argv)
     if (mil != tempos.end()) {
         // Times per iteration are in the benchmark's unit (milliseconds).
         const double porArquivo = mil->second.real / 1e3 / 1000;
-        std::printf("planejamento por arquivo (1.000): %.1f µs (meta: no máximo %.0f µs)\n", porArquivo * 1e6,
-                    kMetaPorArquivo * 1e6);
+        ImprimirNoTerminal(stdout, "planejamento por arquivo (1.000): %.1f µs (meta: no máximo %.0f µs)\n",
+                           porArquivo * 1e6, kMetaPorArquivo * 1e6);
         ok = porArquivo <= kMetaPorArquivo;
     }
     ok = ImprimirRazao(tempos, "BM_Planejamento/10000", "BM_Planejamento/1000", kMetaRazao) && ok;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/TextoTerminal.h"
+
 namespace {
 
 class Relator : public benchmark::ConsoleReporter {
@@ -47,7 +49,7 @@ bool ImprimirRazao(const std::map<std::string, TempoBench>& tempos, const std::s
     // The machine's load moves the real time; the CPU time of the calling thread is printed beside it.
     const double razao = a->second.real / b->second.real;
     const double razaoCPU = a->second.cpu / b->second.cpu;
-    std::printf("%s / %s: %.3f em tempo real, %.3f em CPU (meta: no máximo %.1f) %s\n", nosso.c_str(), base.c_str(),
-                razao, razaoCPU, meta, razao <= meta ? "ATINGIDA" : "NÃO ATINGIDA");
+    ImprimirNoTerminal(stdout, "%s / %s: %.3f em tempo real, %.3f em CPU (meta: no máximo %.1f) %s\n", nosso.c_str(),
+                       base.c_str(), razao, razaoCPU, meta, razao <= meta ? "ATINGIDA" : "NÃO ATINGIDA");
     return true;
 }

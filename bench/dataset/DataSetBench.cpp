@@ -16,6 +16,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetProvider.h"
 #include "dataset/SQLQuery.h"
+#include "platform/TextoTerminal.h"
 #include "support/BancoTeste.h"
 
 namespace {
@@ -34,7 +35,7 @@ struct TAmbiente {
         // sides commit once per insert, so the comparison stays fair and far less noisy.
         const std::string gfix = "gfix -write async -user SYSDBA '" + banco.Caminho() + "'";
         if (std::system(gfix.c_str()) != 0)
-            std::fprintf(stderr, "gfix falhou: as gravações seguem forçadas\n");
+            ImprimirNoTerminal(stderr, "gfix falhou: as gravações seguem forçadas\n");
         con.Params["DATABASE"] = banco.Caminho();
         con.Params["USER_NAME"] = "SYSDBA";
         con.Open();

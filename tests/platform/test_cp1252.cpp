@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/TextoTerminal.h"
 #include "platform/qt/Cp1252.h"
 
 namespace {
@@ -18,6 +19,17 @@ TEST(Cp1252, TabelaCompletaIdaEVolta)
 TEST(Cp1252, QuebrasDoSistemaViramUmaLinha)
 {
     EXPECT_EQ(ParaQStringExibicao("a\n\rb\r\nc\rd\ne\n\n"), QString("a\nb\nc\nd\ne\n\n"));
+}
+
+// What the tools print on a terminal: the same characters as the windows show, in UTF-8.
+TEST(Cp1252, TerminalRecebeUtf8DosMesmosCaracteres)
+{
+    EXPECT_EQ(Cp1252ParaUtf8("no m\xE1ximo 2 \xB5s, N\xC3O ATINGIDA \x80"),
+              "no m\xC3\xA1ximo 2 \xC2\xB5s, N\xC3\x83O ATINGIDA \xE2\x82\xAC");
+    for (int c = 1; c < 256; ++c) {
+        const std::string byte(1, static_cast<char>(c));
+        EXPECT_EQ(Cp1252ParaUtf8(byte), ParaQString(byte).toUtf8().toStdString()) << "byte " << c;
+    }
 }
 
 } // namespace
