@@ -17,6 +17,11 @@ namespace {
                       "\": " + std::strerror(erro));
 }
 
+[[noreturn]] void FalhaNaoComum(const std::string& caminho)
+{
+    throw EInOutError("Erro de entrada/saída no arquivo \"" + caminho + "\": não é um arquivo comum.");
+}
+
 } // namespace
 
 std::string CaminhoLog()
@@ -32,15 +37,27 @@ std::string CarimboLog(TDateTime momento)
 void GravarLog(const std::string& texto)
 {
     const std::string caminho = CaminhoLog();
-    int fd = open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        FalhaES(caminho, errno);
+    // Only a regular file of that name is written: a symbolic link is not followed (it could lead the lines, of a
+    // program run by the super-user too, into any file), and a FIFO or a device never holds the program in
+    // open() (without a reader a FIFO refuses at once).
+    int fd =
+        open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) {
+        const int erro = errno;
+        if (erro == ELOOP || erro == ENXIO)
+            FalhaNaoComum(caminho);
+        FalhaES(caminho, erro);
+    }
     // A file without any write permission is read-only, as the file's read-only attribute makes it for every
     // user: the super-user, whom the system would let write, is refused too.
     struct stat info {};
     int erroModo = 0;
     if (fstat(fd, &info) != 0)
         erroModo = errno;
+    else if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        FalhaNaoComum(caminho);
+    }
     else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         erroModo = EACCES;
     if (erroModo != 0) {
