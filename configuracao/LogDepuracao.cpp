@@ -8,6 +8,7 @@
 
 #include "platform/Excecoes.h"
 #include "platform/PastaPrograma.h"
+#include "platform/TextoSistema.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ void GravarLog(const std::string& texto)
         close(fd);
         FalhaES(caminho, erroModo);
     }
-    std::string linha = texto + "\r\n";
+    // Lines carry texts of servers and of the database: their control characters are written visibly, so that
+    // reading the log in a terminal shows them instead of acting on them.
+    std::string linha = EscaparControles(texto, true) + "\r\n";
     std::size_t escritos = 0;
     while (escritos < linha.size()) {
         ssize_t n = write(fd, linha.data() + escritos, linha.size() - escritos);
