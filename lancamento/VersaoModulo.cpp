@@ -241,6 +241,9 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
             opcoes.progresso = [this, conhecido = arquivo.tamanho](std::int64_t recebidos, std::int64_t total) {
                 return Progresso->Atualizar(recebidos, total >= 0 ? total : conhecido);
             };
+        // A module registered in a folder of its own gets that folder with its first fetch, as the update's files do.
+        std::error_code semPasta;
+        std::filesystem::create_directories(std::filesystem::path(caminho).parent_path(), semPasta);
         std::int64_t tamanho = 0;
         {
             CursorEspera cursor;

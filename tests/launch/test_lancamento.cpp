@@ -508,8 +508,7 @@ TEST_F(Lancamento, ModuloComPastaNoNomeEBuscadoPeloNomeInteiro)
                                  DigestoSHA256Arquivo(servidor.Pasta() + "/lnk/Protocolo.exe") +
                                  "' WHERE ID_SYS_MODULO_ARQUIVO = 1",
                              {});
-    std::filesystem::create_directories(pasta.Raiz() + "Executaveis/lnk");
-    Lancar("admin", "admin", "Protocolo");
+    Lancar("admin", "admin", "Protocolo"); // its folder is not there yet
 
     const std::string executavel = pasta.Raiz() + "Executaveis/lnk/Protocolo.exe";
     EXPECT_TRUE(Textos().empty()) << (Textos().empty() ? "" : Textos()[0]);
