@@ -8,6 +8,7 @@
 
 #include "platform/Excecoes.h"
 #include "platform/PastaPrograma.h"
+#include "platform/TextoSistema.h"
 
 namespace {
 
@@ -15,6 +16,11 @@ namespace {
 {
     throw EInOutError("Erro de entrada/saída " + std::to_string(erro) + " no arquivo \"" + caminho +
                       "\": " + std::strerror(erro));
+}
+
+[[noreturn]] void FalhaNaoComum(const std::string& caminho)
+{
+    throw EInOutError("Erro de entrada/saída no arquivo \"" + caminho + "\": não é um arquivo comum.");
 }
 
 } // namespace
@@ -32,22 +38,36 @@ std::string CarimboLog(TDateTime momento)
 void GravarLog(const std::string& texto)
 {
     const std::string caminho = CaminhoLog();
-    int fd = open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        FalhaES(caminho, errno);
+    // Only a regular file of that name is written: a symbolic link is not followed (it could lead the lines, of a
+    // program run by the super-user too, into any file), and a FIFO or a device never holds the program in
+    // open() (without a reader a FIFO refuses at once).
+    int fd =
+        open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) {
+        const int erro = errno;
+        if (erro == ELOOP || erro == ENXIO)
+            FalhaNaoComum(caminho);
+        FalhaES(caminho, erro);
+    }
     // A file without any write permission is read-only, as the file's read-only attribute makes it for every
     // user: the super-user, whom the system would let write, is refused too.
     struct stat info {};
     int erroModo = 0;
     if (fstat(fd, &info) != 0)
         erroModo = errno;
+    else if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        FalhaNaoComum(caminho);
+    }
     else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         erroModo = EACCES;
     if (erroModo != 0) {
         close(fd);
         FalhaES(caminho, erroModo);
     }
-    std::string linha = texto + "\r\n";
+    // Lines carry texts of servers and of the database: their control characters are written visibly, so that
+    // reading the log in a terminal shows them instead of acting on them.
+    std::string linha = EscaparControles(texto, true) + "\r\n";
     std::size_t escritos = 0;
     while (escritos < linha.size()) {
         ssize_t n = write(fd, linha.data() + escritos, linha.size() - escritos);

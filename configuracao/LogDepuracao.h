@@ -4,8 +4,10 @@
 
 #include "platform/DataHora.h"
 
-// Appends one line (the text unchanged, then CR LF); the file is created when missing and closed again.
-// Any input/output failure raises EInOutError carrying the file layer's message.
+// Appends one line (the text, its control characters but LF and CR written as "\xHH", then CR LF); the file is
+// created when missing and closed again.
+// Any input/output failure raises EInOutError carrying the file layer's message; so does a name that is not a
+// regular file (a symbolic link, which is never followed, a FIFO or a device, which are never waited for).
 void GravarLog(const std::string& texto);
 // The same for a line that reports a failure: a log that cannot be written does not hide the failure reported.
 void GravarLogSeguro(const std::string& texto);

@@ -17,6 +17,7 @@
 #include "platform/InstanciaUnica.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
+#include "platform/TextoSistema.h"
 #include "security/uDmSeguranca.h"
 #include "update/BuscaArquivo.h"
 #include "workstation/Lib_Geral.h"
@@ -200,7 +201,7 @@ void LancarModulo(TJanelaLogin& janela)
     if (Trim(nomeArquivo).empty())
         throw Exception(MENSAGEM_SEM_ARQUIVO_MODULO);
     if (!NomeDentroDaPasta(nomeArquivo)) {
-        GravarLogSeguro("Nome de arquivo fora da pasta do programa recusado: " + nomeArquivo);
+        GravarLogSeguro("Nome de arquivo fora da pasta do programa recusado: " + EscaparControles(nomeArquivo));
         MostrarMensagem(TITULO_INFORMACAO_ATIVADOR, MensagemNomeForaDaPasta(nomeArquivo), TipoIcone::Erro);
         return;
     }

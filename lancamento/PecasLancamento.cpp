@@ -72,6 +72,20 @@ std::string NomeArquivoDoCaminho(const std::string& caminho)
     return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
 }
 
+std::string NomeRegistradoDoCaminho(const std::string& pastaPrograma, const std::string& caminho)
+{
+    if (caminho.size() <= pastaPrograma.size() || caminho.compare(0, pastaPrograma.size(), pastaPrograma) != 0)
+        return NomeArquivoDoCaminho(caminho);
+    std::string nome = caminho.substr(pastaPrograma.size());
+    for (char& c : nome)
+        if (c == '\\')
+            c = '/';
+    const std::string executaveis = "Executaveis/";
+    if (nome.compare(0, executaveis.size(), executaveis) == 0)
+        nome.erase(0, executaveis.size());
+    return nome;
+}
+
 std::string DataHoraAbertura(TDateTime agora)
 {
     return FormatarDataHora("yyyy-mm-dd  hh:nn:ss", agora);

@@ -46,6 +46,11 @@ std::string CaminhoExecutavelModulo(const std::string& pastaPrograma, const std:
 
 // The last component of a path (either separator counts).
 std::string NomeArquivoDoCaminho(const std::string& caminho);
+// The name a file of the program folder is registered and served under, from its path (the reverse of
+// CaminhoExecutavelModulo): relative to the program folder, without the module folder in front, folders
+// separated by "/" ("<pasta>Executaveis/lnk/Protocolo.exe" is "lnk/Protocolo.exe"). A path outside the folder
+// gives its last component.
+std::string NomeRegistradoDoCaminho(const std::string& pastaPrograma, const std::string& caminho);
 
 // DATA_HORA of the access record: "yyyy-mm-dd  hh:nn:ss" (two blanks).
 std::string DataHoraAbertura(TDateTime agora);

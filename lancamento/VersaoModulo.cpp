@@ -48,6 +48,13 @@ std::int64_t LimiteConfigurado()
     return static_cast<std::int64_t>(megas) * 1024 * 1024;
 }
 
+// The condition that a registered file name is `nome` ("/" between folders), whichever separator it was
+// registered with.
+std::string NomeIgual(const std::string& coluna, const std::string& nome)
+{
+    return "REPLACE(" + coluna + ", '\\', '/') = " + QuotedStr(nome);
+}
+
 std::string ProprioExecutavel()
 {
     std::error_code erro;
@@ -170,17 +177,20 @@ std::string TVersaoModulo::DigestoRegistrado(const std::string& nome, int idModu
                  "JOIN SYS_MODULO_PLATAFORMA MP ON MP.ID_SYS_MODULO_PLATAFORMA = MA.ID_SYS_MODULO_PLATAFORMA "
                  "JOIN SYS_PLATAFORMA P ON P.ID_SYS_PLATAFORMA = MP.ID_SYS_PLATAFORMA "
                  "WHERE P.IDENTIFICACAO_PLATAFORMA = 'DEL' AND MP.ID_SYS_MODULO = " +
-                 std::to_string(idModulo) + " AND MA.NOME_ARQUIVO_APLICACAO = " + QuotedStr(nome) + ")";
+                 std::to_string(idModulo) + " AND " + NomeIgual("MA.NOME_ARQUIVO_APLICACAO", nome) + ")";
     else
         filtro = "ID_SYS_MODULO_ARQUIVO = (SELECT MIN(ID_SYS_MODULO_ARQUIVO) FROM SYS_MODULO_ARQUIVO "
-                 "WHERE NOME_ARQUIVO_APLICACAO = " +
-                 QuotedStr(nome) + ")";
+                 "WHERE " +
+                 NomeIgual("NOME_ARQUIVO_APLICACAO", nome) + ")";
     return Trim(m_buscarCampo("SYS_MODULO_ARQUIVO", "HASH_SHA256", filtro).AsString());
 }
 
 void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int idModulo)
 {
-    const std::string nome = NomeArquivoDoCaminho(caminho);
+    // The whole registered name, folders included: the server serves it under that name, and its digest is
+    // registered under it.
+    const std::string pasta = PastaPrograma();
+    const std::string nome = NomeRegistradoDoCaminho(pasta, caminho);
     std::string falha;
     if (ProcessarMensagens)
         ProcessarMensagens();
@@ -211,7 +221,6 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
         if (static_cast<double>(tamanhoServidor) == FTamanhoModulo && !forcado)
             return;
 
-        const std::string pasta = PastaPrograma();
         if (caminho.size() <= pasta.size() || caminho.compare(0, pasta.size(), pasta) != 0)
             throw ENomeForaDaPasta(caminho);
         TArquivoBusca arquivo;
@@ -232,6 +241,9 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
             opcoes.progresso = [this, conhecido = arquivo.tamanho](std::int64_t recebidos, std::int64_t total) {
                 return Progresso->Atualizar(recebidos, total >= 0 ? total : conhecido);
             };
+        // A module registered in a folder of its own gets that folder with its first fetch, as the update's files do.
+        std::error_code semPasta;
+        std::filesystem::create_directories(std::filesystem::path(caminho).parent_path(), semPasta);
         std::int64_t tamanho = 0;
         {
             CursorEspera cursor;
@@ -272,6 +284,8 @@ void TVersaoModulo::AbrirSessaoFTP()
         IdFTP.ReadTimeout = 0;
         IdFTP.Passive = true;
         IdFTP.Disconnect();
+        // Settings that would send the server other commands are refused before any attempt, in the fetch's box.
+        ConferirDadosFTP(IdFTP.Host, IdFTP.Username, IdFTP.Password);
 
         // While an attempt waits, the fetch panel keeps painting and its Cancel gives the attempts up.
         if (Progresso)

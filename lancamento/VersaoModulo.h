@@ -78,10 +78,12 @@ class TVersaoModulo {
     // replace the file only when their SHA-256 digest is the one registered for the file's name. On failure
     // shows its own message and raises EAbort, leaving the file that was there.
     // `idModulo` names the module whose file it is (its module-platform row holds the digest); 0 for a file of no
-    // module (the self-updater). A name outside the program folder is refused with its own box.
+    // module (the self-updater). The file is fetched, and its digest looked up, under its whole registered name
+    // (NomeRegistradoDoCaminho). A name outside the program folder is refused with its own box.
     void BaixarModulo(const std::string& caminho, bool forcado, int idModulo = 0);
     // Loads the FTP settings into the client and connects it (four attempts); a connection that cannot be
-    // made is reported here and left for the next FTP command to fail.
+    // made is reported here and left for the next FTP command to fail. Settings that would send the server
+    // other commands (ConferirDadosFTP) raise EDadosFTPInvalidos before any attempt.
     void AbrirSessaoFTP();
     // True when Ativador's own version or build differs from the registered one.
     bool AtivadorDesatualizado();

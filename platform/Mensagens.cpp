@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/MensagensGravadas.h"
+#include "platform/TextoSistema.h"
 
 namespace {
 MensagensTexto g_texto;
@@ -22,7 +23,9 @@ void InstalarMensagens(IMensagens* implementacao)
 RespostaMensagem MostrarMensagem(const std::string& titulo, const std::string& texto, TipoIcone icone,
                                  BotoesMensagem botoes, RespostaMensagem padrao)
 {
-    return Mensagens().Mostrar(CaixaMensagem{titulo, texto, icone, botoes, padrao});
+    // Messages carry texts of servers and of the database: their control characters are shown, not acted on.
+    return Mensagens().Mostrar(
+        CaixaMensagem{EscaparControles(titulo, true), EscaparControles(texto, true), icone, botoes, padrao});
 }
 
 RespostaMensagem MensagensTexto::Mostrar(const CaixaMensagem& caixa)

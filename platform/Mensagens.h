@@ -26,7 +26,8 @@ IMensagens& Mensagens();
 // Installs an implementation (not owned); nullptr goes back to the text mode.
 void InstalarMensagens(IMensagens* implementacao);
 
-// Shows one box through the implementation in use and returns the answer.
+// Shows one box through the implementation in use and returns the answer. Control characters of the caption and
+// the text, but line feeds and carriage returns, are written as "\xHH" (EscaparControles).
 RespostaMensagem MostrarMensagem(const std::string& titulo, const std::string& texto, TipoIcone icone,
                                  BotoesMensagem botoes = BotoesMensagem::Ok,
                                  RespostaMensagem padrao = RespostaMensagem::Ok);

@@ -117,9 +117,11 @@ bool NomeDentroDaPasta(const std::string& nome)
 
 std::string MensagemNomeForaDaPasta(const std::string& nome)
 {
-    return "O nome de arquivo \"" + nome +
-           "\" registrado no \"Banco de Dados\" aponta para fora da pasta do \"ATIVADOR\": ele não será "
-           "buscado, gravado nem aberto.\n\rEntre em contato com o \"Administrador\" do \"Sistema\".";
+    // The name as the database holds it, its control characters made visible.
+    const std::string motivo =
+        TemCaractereDeControle(nome) ? "contém caracteres de controle" : "aponta para fora da pasta do \"ATIVADOR\"";
+    return "O nome de arquivo \"" + EscaparControles(nome) + "\" registrado no \"Banco de Dados\" " + motivo +
+           ": ele não será buscado, gravado nem aberto.\n\rEntre em contato com o \"Administrador\" do \"Sistema\".";
 }
 
 ENomeForaDaPasta::ENomeForaDaPasta(const std::string& nome) : Exception(MensagemNomeForaDaPasta(nome))

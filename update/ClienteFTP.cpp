@@ -2,6 +2,7 @@
 
 #include "platform/BibliotecaDinamica.h"
 #include "platform/Excecoes.h"
+#include "platform/TextoSistema.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -244,6 +245,7 @@ struct TSessao {
             curl = Curl().easy_init();
         if (!multi || !curl)
             throw Exception("Falha na comunicação com o \"FTP\": não foi possível iniciar o cliente.");
+        ConferirNomeFTP(caminho);
         if (anexado)
             Curl().multi_remove_handle(multi, curl);
         anexado = false;
@@ -319,10 +321,11 @@ struct TSessao {
     // The server's refusal when there was one, otherwise the transport's reason.
     [[noreturn]] void Falhar(CURLcode codigo) const
     {
+        // The server's words are shown as they came, their control characters made visible.
         if (!recepcao.recusa.empty())
-            throw Exception("O servidor \"FTP\" respondeu: " + recepcao.recusa);
+            throw Exception("O servidor \"FTP\" respondeu: " + EscaparControles(recepcao.recusa));
         std::string motivo = erro[0] ? erro : Curl().easy_strerror(codigo);
-        throw Exception("Falha na comunicação com o \"FTP\": " + motivo);
+        throw Exception("Falha na comunicação com o \"FTP\": " + EscaparControles(motivo));
     }
 
     // Commands need the session opened by Connect. Inside it, a control connection that the server
@@ -363,6 +366,7 @@ TClienteFTP::~TClienteFTP()
 
 void TClienteFTP::Connect()
 {
+    ConferirDadosFTP(Host, Username, Password);
     Disconnect();
     F->configuracao = {Host,
                        Port,
@@ -484,4 +488,35 @@ void TClienteFTP::Get(const std::string& nomeRemoto, const std::string& caminhoL
 
     if (OnAfterGet)
         OnAfterGet();
+}
+
+namespace {
+
+std::string MensagemDadoFTP(const std::string& dado, const std::string& problema)
+{
+    return dado + " do \"FTP\" registrado no \"Banco de Dados\" " + problema +
+           ": a conexão com o \"FTP\" não será feita.\n\rEntre em contato com o \"Administrador\" do \"Sistema\".";
+}
+
+} // namespace
+
+void ConferirDadosFTP(const std::string& host, const std::string& usuario, const std::string& senha)
+{
+    const std::string_view separadores = " /?#@\\";
+    if (TemCaractereDeControle(host) || host.find_first_of(separadores) != std::string::npos)
+        throw EDadosFTPInvalidos(
+            MensagemDadoFTP("O \"Endereço\" (SYS_FTP.HOST_FTP)", "contém caracteres que não podem estar num endereço"));
+    if (TemCaractereDeControle(usuario))
+        throw EDadosFTPInvalidos(MensagemDadoFTP("O \"Usuário\" (SYS_FTP.USUARIO)", "contém caracteres de controle"));
+    if (TemCaractereDeControle(senha))
+        throw EDadosFTPInvalidos(
+            MensagemDadoFTP("A \"Senha\" (SYS_FTP.SENHA_ACESSO)", "contém caracteres de controle"));
+}
+
+void ConferirNomeFTP(const std::string& nome)
+{
+    if (TemCaractereDeControle(nome))
+        throw EDadosFTPInvalidos("O nome de arquivo \"" + EscaparControles(nome) +
+                                 "\" contém caracteres de controle: ele não será buscado no \"FTP\".\n\rEntre em "
+                                 "contato com o \"Administrador\" do \"Sistema\".");
 }

@@ -37,6 +37,19 @@ class ETransferenciaCurta : public Exception {
     using Exception::Exception;
 };
 
+// FTP settings or a remote name that would change what the server is sent; refused before any connection.
+class EDadosFTPInvalidos : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// Raise EDadosFTPInvalidos, with the text of the box that says so, for a control character in the user, the
+// password, the host or a remote file name (a CR or LF would end the command and send the rest to the server as a
+// command of its own), and for a host with a character that changes the address it is put in (a blank, "/", "?",
+// "#", "@" or "\"). Connect checks the settings, every command its name.
+void ConferirDadosFTP(const std::string& host, const std::string& usuario, const std::string& senha);
+void ConferirNomeFTP(const std::string& nome);
+
 // How far a transfer went: bytes received, and the size the server announced (-1 when unknown).
 // Returning false stops the transfer (ETransferenciaCancelada).
 using TProgressoTransferencia = std::function<bool(std::int64_t recebidos, std::int64_t total)>;

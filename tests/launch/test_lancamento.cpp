@@ -547,6 +547,46 @@ TEST_F(Lancamento, NomeQueSaiDaPastaNuncaEBuscadoGravadoNemIniciado)
     EXPECT_TRUE(RegistrosAbertura().empty());
 }
 
+TEST_F(Lancamento, ModuloComPastaNoNomeEBuscadoPeloNomeInteiro)
+{
+    // Served and registered under its whole name; the server's file of the same last name is another one.
+    ProcessosEmOrdem processos;
+    servidor.CriarArquivo("lnk/Protocolo.exe", Modulo("1.6.0.123"));
+    servidor.CriarArquivo("Protocolo.exe", Modulo("1.2.0.15"));
+    conexao->SqlCon.Executar("UPDATE SYS_MODULO_ARQUIVO SET NOME_ARQUIVO_APLICACAO = 'lnk\\Protocolo.exe', "
+                             "HASH_SHA256 = '" +
+                                 DigestoSHA256Arquivo(servidor.Pasta() + "/lnk/Protocolo.exe") +
+                                 "' WHERE ID_SYS_MODULO_ARQUIVO = 1",
+                             {});
+    Lancar("admin", "admin", "Protocolo"); // its folder is not there yet
+
+    const std::string executavel = pasta.Raiz() + "Executaveis/lnk/Protocolo.exe";
+    EXPECT_TRUE(Textos().empty()) << (Textos().empty() ? "" : Textos()[0]);
+    EXPECT_TRUE(LerArquivo(executavel) == Modulo("1.6.0.123"));
+    const std::vector<std::string> recebido = pasta.Recebido("Protocolo.exe");
+    ASSERT_FALSE(recebido.empty());
+    EXPECT_EQ(recebido[0], executavel);
+    EXPECT_EQ(Contar(servidor.Log(), "RETR lnk/Protocolo.exe"), 1);
+    EXPECT_EQ(Contar(servidor.Log(), "RETR Protocolo.exe"), 0);
+    EXPECT_FALSE(std::filesystem::exists(pasta.Raiz() + "Executaveis/Protocolo.exe"));
+}
+
+TEST_F(Lancamento, DadosDoFtpComControlesSaoRecusadosSemConexao)
+{
+    ProcessosGravados processos;
+    conexao->SqlCon.Executar(
+        "UPDATE SYS_FTP SET USUARIO = 'ativador' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'DELE Comum.dll'", {});
+    Lancar("admin", "admin", "Protocolo");
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{MensagemErroAtualizacaoModulo(
+                  "Protocolo.exe", "O \"Usuário\" (SYS_FTP.USUARIO) do \"FTP\" registrado no \"Banco de "
+                                   "Dados\" contém caracteres de controle: a conexão com o \"FTP\" não "
+                                   "será feita.\n\rEntre em contato com o \"Administrador\" do \"Sistema\".")}));
+    EXPECT_EQ(Contar(servidor.Log(), "CONEXAO"), 0);
+    EXPECT_TRUE(processos.comandos.empty());
+    EXPECT_TRUE(RegistrosAbertura().empty());
+}
+
 TEST_F(Lancamento, InicioQueFalhaEMostradoERegistradoNoLog)
 {
     EscreverArquivo(pasta.Raiz() + "Executaveis/Protocolo.exe", Modulo("1.6.0.123"));

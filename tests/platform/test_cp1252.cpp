@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/MensagensGravadas.h"
 #include "platform/TextoTerminal.h"
 #include "platform/qt/Cp1252.h"
 
@@ -30,6 +31,18 @@ TEST(Cp1252, TerminalRecebeUtf8DosMesmosCaracteres)
         const std::string byte(1, static_cast<char>(c));
         EXPECT_EQ(Cp1252ParaUtf8(byte), ParaQString(byte).toUtf8().toStdString()) << "byte " << c;
     }
+}
+
+TEST(Cp1252, CaixaMostraOsCaracteresDeControleSemAgirPorEles)
+{
+    // A server's reply inside a message: its escape sequences, bell, NUL and the bytes that become C1 codes on a
+    // screen are shown as \xHH; the system's line breaks and the letters of Windows-1252 (\x80 is the euro) stay.
+    MensagensGravadas caixas;
+    MostrarMensagem("Erro\x1B[2J", std::string("Falhou:\n\r550 \x1B]0;t\x07\x1B[2J fim\x9D\x81\x7F\0 \x80 ação\t", 39),
+                    TipoIcone::Erro);
+    ASSERT_EQ(caixas.caixas.size(), 1u);
+    EXPECT_EQ(caixas.caixas[0].titulo, "Erro\\x1B[2J");
+    EXPECT_EQ(caixas.caixas[0].texto, "Falhou:\n\r550 \\x1B]0;t\\x07\\x1B[2J fim\\x9D\\x81\\x7F\\x00 \x80 ação\\x09");
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 // The real program, started as a person or a script would start it, in a program folder of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "comum/PastaTemporaria.h"
@@ -28,6 +33,31 @@ class Binario : public ::testing::Test {
                                           "XDG_RUNTIME_DIR=" + pasta / "run"};
         ambiente.insert(ambiente.end(), ambienteExtra.begin(), ambienteExtra.end());
         return ExecutarProcesso({pasta / "Ativador"}, ambiente);
+    }
+    // As Executar, for a program that may hang: given up (and killed) after `limite`; the exit status is then -2.
+    ResultadoProcesso ExecutarComLimite(std::chrono::seconds limite)
+    {
+        std::filesystem::create_directory(pasta / "run");
+        std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
+        const std::string saida = pasta / "run/saida.txt";
+        const pid_t pid = IniciarProcesso(
+            {pasta / "Ativador"},
+            {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + pasta / "run"}, saida);
+        ResultadoProcesso r;
+        r.codigo = -2;
+        const auto fim = std::chrono::steady_clock::now() + limite;
+        int estado = 0;
+        while (std::chrono::steady_clock::now() < fim) {
+            if (waitpid(pid, &estado, WNOHANG) == pid) {
+                r.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (r.codigo == -2)
+            EncerrarProcesso(pid, 0);
+        r.erros = PastaTemporaria::LerArquivo(saida);
+        return r;
     }
     void Configurar(const std::string& local, const std::string& conexao)
     {
@@ -122,6 +152,37 @@ TEST_F(Binario, PastaDoLogIlegivelTerminaComErro)
     EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_EQ(r.erros, "[caixa] Erro \nErro de entrada/saída 21 no arquivo \"" + pasta.Caminho() +
                            "Ativador.log\": Is a directory\n[fim da caixa]\n");
+}
+
+TEST_F(Binario, LogQueNaoEArquivoComumTerminaSemSeguirNemEsperar)
+{
+    // Planted by another user in a shared program folder: a FIFO (which held the program in open() for good) and
+    // links, which were followed into the file they name (a program run as root made any file grow).
+    Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "[CONEXAO]\r\n");
+    pasta.Escrever("alheio.txt", "de outro\n");
+    struct Caso {
+        const char* nome;
+        std::function<void(const std::string&)> plantar;
+    } casos[] = {
+        {"fila", [](const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0666), 0); }},
+        {"ligação a um arquivo",
+         [&](const std::string& log) { std::filesystem::create_symlink(pasta / "alheio.txt", log); }},
+        {"ligação solta", [&](const std::string& log) { std::filesystem::create_symlink(pasta / "novo.txt", log); }},
+    };
+    const std::string log = pasta / "Ativador.log";
+    for (const Caso& c : casos) {
+        std::filesystem::remove(log);
+        c.plantar(log);
+        ResultadoProcesso r = ExecutarComLimite(std::chrono::seconds(30));
+        EXPECT_EQ(r.codigo, 1) << c.nome << ": " << r.erros;
+        EXPECT_EQ(r.erros, "[caixa] Erro \nErro de entrada/saída no arquivo \"" + log +
+                               "\": não é um arquivo comum.\n[fim da caixa]\n")
+            << c.nome;
+        EXPECT_EQ(pasta.Ler("alheio.txt"), "de outro\n") << c.nome;
+        EXPECT_FALSE(pasta.Existe("novo.txt")) << c.nome;
+        const auto tipo = std::filesystem::symlink_status(log).type();
+        EXPECT_TRUE(tipo == std::filesystem::file_type::fifo || tipo == std::filesystem::file_type::symlink) << c.nome;
+    }
 }
 
 TEST_F(Binario, ServidorDeBancoQueNaoRespondeDesisteComAMensagem)

@@ -13,7 +13,9 @@ what a normal server never does:
   file "alterna-*"    RETR sends the file and a damaged copy of the same size in turn (one server-wide
                       count), as a server that is being tampered with;
   file "lento-*"      RETR sends 16 KiB every 50 ms (about 320 KiB/s);
-  file "gotas-*"      RETR sends 2 bytes a second, never stopping.
+  file "gotas-*"      RETR sends 2 bytes a second, never stopping;
+  file "hostil-*"     RETR is refused with a reply that carries terminal control sequences (a window title, a
+                      bell, a clear screen), as a hostile server would send them.
 With --arquivo-taxa, a RETR of a file without a fault of its own is sent at most at the number of bytes a second
 that file holds when the transfer starts (no file, or 0: no limit): a test slows the downloads of a running server.
 
@@ -32,6 +34,9 @@ import sys
 from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FileProducer, FTPHandler
 from pyftpdlib.servers import FTPServer
+
+# The refusal of a "hostil-*" file: ESC ] 0 ; title BEL sets a terminal's title, ESC [ 2 J clears its screen.
+RESPOSTA_HOSTIL = "550 \x1b]0;Servidor hostil\x07\x1b[2JArquivo indisponivel."
 
 # Bytes a faulty RETR sends before it misbehaves.
 BYTES_ANTES_DA_FALHA = 256 * 1024
@@ -115,6 +120,9 @@ class Controle(FTPHandler):
 
     def ftp_RETR(self, file):
         nome = os.path.basename(file)
+        if nome.startswith("hostil-"):
+            self.respond(RESPOSTA_HOSTIL)
+            return
         self.falha = None
         self.ritmo = None
         self.taxa = self.ler_taxa()
