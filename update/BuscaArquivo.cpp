@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/EfeitosArquivo.h"
 #include "platform/TextoSistema.h"
 #include "workstation/Lib_Criptografia.h"
 
@@ -160,9 +161,13 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
 
     RemoverRestosDeBusca(pastaFinal);
 
-    // The mode of the file replaced; a first fetch is executable by its owner.
+    // Never through a link: a folder on the way that leads out of the program folder is refused.
+    if (!PastasDentroDaRaiz(arquivo.pasta, caminho))
+        throw ENomeForaDaPasta(arquivo.nomeLocal);
+
+    // The mode of the regular file replaced (a link lends none); a first fetch is executable by its owner.
     struct stat atual {};
-    const bool existe = ::stat(caminho.c_str(), &atual) == 0;
+    const bool existe = ::lstat(caminho.c_str(), &atual) == 0 && S_ISREG(atual.st_mode);
 
     std::string ultimoErro;
     bool tamanhoErrado = false;
@@ -170,14 +175,14 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
         TDescritor recepcao;
         AbrirRecepcao(recepcao, pastaFinal, nomeFinal, 0700);
         if (existe) {
-            ::fchmod(recepcao.fd, atual.st_mode & 07777);
+            ::fchmod(recepcao.fd, ModoPermitido(atual.st_mode));
         }
         else {
             struct stat novo {};
             ::fstat(recepcao.fd, &novo);
             const mode_t mascara = ::umask(0);
             ::umask(mascara);
-            ::fchmod(recepcao.fd, ((0755 & ~mascara) | S_IRUSR | S_IWUSR | S_IXUSR) & 07777);
+            ::fchmod(recepcao.fd, ModoPermitido((0755 & ~mascara) | S_IRUSR | S_IWUSR | S_IXUSR));
         }
 
         std::int64_t limite = opcoes.limiteBytes;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <memory>
+#include <unordered_map>
 
 #include "configuracao/Lib_Variaveis.h"
 #include "configuracao/LogDepuracao.h"
@@ -11,6 +12,7 @@
 #include "platform/Arquivos.h"
 #include "platform/Cursor.h"
 #include "platform/DataHora.h"
+#include "platform/EfeitosArquivo.h"
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
@@ -19,7 +21,7 @@
 #include "workstation/Lib_Geral.h"
 
 std::vector<std::string> ListaAtualizacao;
-std::map<std::string, std::string> DigestosAtualizacao;
+std::vector<TLinhaModulo> ArquivosAtualizacao;
 
 namespace {
 TProgressoBusca* g_progresso = nullptr;
@@ -81,12 +83,40 @@ const TRastro GRAVAR_LOG = [](const std::string& linha) { GravarLog(linha); };
 
 class DiscoPastaPrograma : public IDiscoVersoes {
   public:
+    explicit DiscoPastaPrograma(std::string pasta) : m_pasta(std::move(pasta)) {}
+
     bool Existe(const std::string& caminho) override { return m_listagem.ArquivoExiste(Trim(caminho)); }
-    std::string VersaoTexto(const std::string& caminho) override { return VersaoArquivoTexto(caminho, false, 4); }
+    std::string VersaoTexto(const std::string& caminho) override
+    {
+        // A link is not a file of this folder: never read through, it counts as missing and is replaced.
+        if (m_listagem.Consultar(caminho) != TEntradaListada::Arquivo && TipoEntrada(caminho) == TTipoEntrada::Link)
+            return VERSAO_AUSENTE;
+        return VersaoArquivoTexto(caminho, false, 4);
+    }
+    TLugarArquivo Lugar(const std::string& caminho) override
+    {
+        const std::size_t barra = caminho.find_last_of('/');
+        const std::string pasta = barra == std::string::npos ? std::string() : caminho.substr(0, barra + 1);
+        auto achada = m_pastasVistas.find(pasta);
+        if (achada == m_pastasVistas.end())
+            achada = m_pastasVistas.emplace(pasta, PastasDentroDaRaiz(m_pasta, caminho)).first;
+        if (!achada->second)
+            return TLugarArquivo::ForaDaPasta;
+        switch (m_listagem.Consultar(caminho)) {
+        case TEntradaListada::Pasta:
+            return TLugarArquivo::Pasta;
+        case TEntradaListada::Desconhecida:
+            return TipoEntrada(caminho) == TTipoEntrada::Pasta ? TLugarArquivo::Pasta : TLugarArquivo::Livre;
+        default:
+            return TLugarArquivo::Livre;
+        }
+    }
 
   private:
+    std::string m_pasta;
     // The planning only reads: the folders are listed once and asked about every name.
     TListagemPastas m_listagem;
+    std::unordered_map<std::string, bool> m_pastasVistas; // folder part -> inside the program folder
 };
 
 bool SoDigitos(const std::string& texto)
@@ -224,6 +254,17 @@ std::string LinhaNomeForaDaPasta(const std::string& nome)
     return "- O arquivo \"" + nome + "\" fica fora da pasta do \"Sistema\" e não será atualizado.";
 }
 
+std::string MensagemNomeEhPasta(const std::string& nome)
+{
+    return "O arquivo \"" + nome + "\", registrado no \"Banco de Dados\", é uma pasta no disco." + "\n\r" +
+           "Ele não será atualizado. Chame o \"Suporte Técnico\".";
+}
+
+std::string LinhaNomeEhPasta(const std::string& nome)
+{
+    return "- O arquivo \"" + nome + "\" é uma pasta no disco e não será atualizado.";
+}
+
 void CriarListaModulos(TClientDataSet& ListaModulos)
 {
     ListaModulos.Name = "ListaModulos";
@@ -244,8 +285,9 @@ void MontarListaAtualizacao(TClientDataSet& ListaModulos)
     TField& modulo = ListaModulos.FieldByName("ID_SYS_MODULO");
     TField& versao = ListaModulos.FieldByName("VERSAO_MODULO");
     TField& build = ListaModulos.FieldByName("BUILD_VERSAO");
+    TField& digesto = ListaModulos.FieldByName("HASH_SHA256");
     for (ListaModulos.First(); !ListaModulos.Eof(); ListaModulos.Next())
-        linhas.push_back({nome.AsString(), modulo.AsInteger(), versao.AsFloat(), build.AsFloat()});
+        linhas.push_back({nome.AsString(), modulo.AsInteger(), versao.AsFloat(), build.AsFloat(), digesto.AsString()});
 
     TEntradaPlano entrada;
     entrada.pasta = PastaPrograma();
@@ -256,9 +298,15 @@ void MontarListaAtualizacao(TClientDataSet& ListaModulos)
         MostrarMensagem(TITULO_NOME_FORA_DA_PASTA, MensagemAtualizacaoForaDaPasta(nomeRecusado), TipoIcone::Erro);
         GravarLog(LinhaNomeForaDaPasta(nomeRecusado));
     };
-    DiscoPastaPrograma disco;
-    for (std::string& item : PlanejarAtualizacao(linhas, disco, entrada))
-        ListaAtualizacao.push_back(std::move(item));
+    entrada.recusarPasta = [](const std::string& nomeRecusado) {
+        MostrarMensagem(TITULO_NOME_FORA_DA_PASTA, MensagemNomeEhPasta(nomeRecusado), TipoIcone::Erro);
+        GravarLog(LinhaNomeEhPasta(nomeRecusado));
+    };
+    DiscoPastaPrograma disco(entrada.pasta);
+    for (TLinhaModulo& arquivo : PlanejarArquivos(linhas, disco, entrada)) {
+        ListaAtualizacao.push_back(arquivo.NomeArquivo);
+        ArquivosAtualizacao.push_back(std::move(arquivo));
+    }
 }
 
 namespace {
@@ -327,9 +375,6 @@ void LerListaModulos(TDmConexao& dm, TClientDataSet& ListaModulos)
         const std::string digesto = Trim(dados.FieldByName("HASH_SHA256").AsString());
         ListaModulos.FieldByName("HASH_SHA256").SetAsString(digesto);
         ListaModulos.Post();
-        const std::string nome = dados.FieldByName("NOME_ARQUIVO_APLICACAO").AsString();
-        if (!digesto.empty())
-            DigestosAtualizacao.emplace(nome, digesto);
     }
     dados.Close();
 }
@@ -342,7 +387,7 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
     const CursorEspera cursor;
     DecimalSeparator = '.';
     ListaAtualizacao.clear();
-    DigestosAtualizacao.clear();
+    ArquivosAtualizacao.clear();
 
     LimpezaAtualizacao limpeza;
     VerificarRequisitos();

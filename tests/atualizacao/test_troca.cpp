@@ -644,4 +644,73 @@ TEST(Troca, UmaAtualizacaoPorVezNaPasta)
     }
 }
 
+// Links planted in the program folder are never followed out of it: a linked copy is replaced, not written
+// through, and lends no mode; a folder on the way that is a link refuses the name. A swapped file keeps only the
+// rwx bits of the copy it replaces, never set-uid, set-gid, sticky or write for others.
+TEST(Troca, LinksNaPastaDoProgramaNaoSaoSeguidos)
+{
+    Cenario c;
+    PastaTemporaria fora("ativador-fora");
+    fora.Escrever("alvo.dll", V17); // already the registered version, set-uid
+    fs::permissions(fora / "alvo.dll", fs::perms(04750));
+    c.Registrar("Ligado.dll", V17);
+    c.Disco("Ligado.dll", V17);
+    fs::create_symlink(fora / "alvo.dll", c.ambiente.pasta / "Executaveis/Ligado.dll");
+    c.Registrar("Modo.dll", V17);
+    c.Disco("Modo.dll", V16, fs::perms(07777));
+    c.Disco("Executaveis\\Modo.dll", V16, fs::perms(0640));
+    c.Registrar("lnk\\x.dll", V17);
+    fs::create_directory_symlink(fora.Raiz(), c.ambiente.pasta / "lnk");
+    EXPECT_EQ(c.Rodar("1"), "");
+
+    EXPECT_EQ(fora.Ler("alvo.dll"), V17);
+    EXPECT_EQ(fs::status(fora / "alvo.dll").permissions(), fs::perms(04750));
+    EXPECT_EQ(Conteudo(fora.Raiz()), std::vector<std::string>{"alvo.dll"});
+    const fs::path ligado = c.ambiente.pasta / "Executaveis/Ligado.dll";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ligado))) << "the link is replaced by the file";
+    EXPECT_EQ(Ler(c.ambiente, "Executaveis/Ligado.dll"), V17);
+    EXPECT_EQ(fs::status(ligado).permissions() & (fs::perms::set_uid | fs::perms::set_gid), fs::perms::none);
+    EXPECT_EQ(fs::status(c.ambiente.pasta / "Modo.dll").permissions(), fs::perms(0775));
+    EXPECT_EQ(fs::status(c.ambiente.pasta / "Executaveis/Modo.dll").permissions(), fs::perms(0640));
+    EXPECT_EQ(Ler(c.ambiente, "Modo.dll"), V17);
+    EXPECT_EQ(c.Retr("lnk/x.dll"), 0);
+    EXPECT_EQ(c.Caixas(), std::vector<std::string>{"Atualização|O arquivo \"lnk\\x.dll\", registrado no \"Banco de "
+                                                   "Dados\", fica fora da pasta do \"Sistema\".\n\rEle não será "
+                                                   "atualizado. Chame o \"Suporte Técnico\"."});
+    const std::string log = c.ambiente.Log();
+    EXPECT_NE(log.find("- O arquivo \"lnk\\x.dll\" fica fora da pasta do \"Sistema\" e não será atualizado.\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("- Ligado.dll : Exec Vs_Local = 0.0.0.0, Vs_Banco = 1.00007.0.00123\r\n"), std::string::npos)
+        << log;
+}
+
+// A registered name that is a folder on disk (here the module folder itself) is refused; the folder stays.
+TEST(Troca, NomeQueEhPastaNoDiscoNaoEhTocado)
+{
+    for (const std::string nome : {"Executaveis", "Sub"}) {
+        SCOPED_TRACE(nome);
+        Cenario c;
+        c.Registrar(nome, V17);
+        c.Registrar("B.dll", V17);
+        c.Ambas("B.dll", V16);
+        c.Disco("Executaveis\\Prog.exe", "programa");
+        fs::create_directories(c.ambiente.pasta / "Executaveis/Sub");
+        EXPECT_EQ(c.Rodar("1"), "");
+        EXPECT_EQ(c.Retr(nome), 0);
+        EXPECT_EQ(Ler(c.ambiente, "B.dll"), V17);
+        EXPECT_EQ(Conteudo(c.ambiente.pasta / "Executaveis"),
+                  (std::vector<std::string>{"B.dll", "Prog.exe", "Sub/"}));
+        EXPECT_EQ(Conteudo(c.ambiente.pasta.Raiz()),
+                  (std::vector<std::string>{"Ativador.log", "B.dll", "Executaveis/"}));
+        EXPECT_EQ(c.Caixas(), std::vector<std::string>{"Atualização|O arquivo \"" + nome +
+                                                       "\", registrado no \"Banco de Dados\", é uma pasta no "
+                                                       "disco.\n\rEle não será atualizado. Chame o \"Suporte "
+                                                       "Técnico\"."});
+        EXPECT_EQ(c.ambiente.Log(),
+                  Linhas({OK, "- O arquivo \"" + nome + "\" é uma pasta no disco e não será atualizado."}) +
+                      Comparar("B.dll", LOCAL_16) + Linhas({Vespera("B.dll"), Exec("B.dll"), COLETA, FINAL}));
+    }
+}
+
 } // namespace
