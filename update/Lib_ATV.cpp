@@ -1,5 +1,6 @@
 #include "update/Lib_ATV.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <unordered_map>
@@ -91,7 +92,15 @@ class DiscoPastaPrograma : public IDiscoVersoes {
         // A link is not a file of this folder: never read through, it counts as missing and is replaced.
         if (m_listagem.Consultar(caminho) != TEntradaListada::Arquivo && TipoEntrada(caminho) == TTipoEntrada::Link)
             return VERSAO_AUSENTE;
-        return VersaoArquivoTexto(caminho, false, 4);
+        // A copy whose version cannot be read (damaged, cut short) is what the update exists to repair: it counts
+        // as outdated, and the log says why.
+        try {
+            return VersaoArquivoTexto(caminho, false, 4);
+        }
+        catch (const std::exception& erro) {
+            GravarLog(LinhaVersaoIlegivel(caminho.substr(std::min(m_pasta.size(), caminho.size())), erro.what()));
+            return VERSAO_AUSENTE;
+        }
     }
     TLugarArquivo Lugar(const std::string& caminho) override
     {
@@ -252,6 +261,15 @@ std::string MensagemAtualizacaoForaDaPasta(const std::string& nome)
 std::string LinhaNomeForaDaPasta(const std::string& nome)
 {
     return "- O arquivo \"" + nome + "\" fica fora da pasta do \"Sistema\" e não será atualizado.";
+}
+
+std::string LinhaVersaoIlegivel(const std::string& relativo, const std::string& erro)
+{
+    std::string motivo = erro; // one line of the log
+    std::replace_if(
+        motivo.begin(), motivo.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return "- A versão do arquivo \"" + relativo + "\" não pôde ser lida (" + motivo +
+           "): ele conta como desatualizado (versão " + VERSAO_AUSENTE + ") e será buscado de novo.";
 }
 
 std::string MensagemNomeEhPasta(const std::string& nome)

@@ -80,6 +80,8 @@ void MontarListaAtualizacao(TClientDataSet& ListaModulos);
 inline constexpr const char* TITULO_NOME_FORA_DA_PASTA = "Atualização";
 std::string MensagemAtualizacaoForaDaPasta(const std::string& nome);
 std::string LinhaNomeForaDaPasta(const std::string& nome);
+// A copy (path relative to the program folder) whose version cannot be read: it counts as "0.0.0.0".
+std::string LinhaVersaoIlegivel(const std::string& relativo, const std::string& erro);
 // A registered name that is a folder on disk (in either folder): refused, the folder is never touched.
 std::string MensagemNomeEhPasta(const std::string& nome);
 std::string LinhaNomeEhPasta(const std::string& nome);

@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -310,6 +310,35 @@ std::string MensagemAtualizacaoFalhou(const std::string& nome, const std::string
            std::string(89, ' ') + QUEBRA_LINHA + erro;
 }
 
+std::string MensagemSemDigesto(const std::string& nome)
+{
+    return "Não foi possível atualizar a \"DLL : " + nome +
+           "\": não há código de verificação (SHA-256) registrado para ela no \"Banco de Dados\"." + QUEBRA_LINHA +
+           USARA_DESATUALIZADA + QUEBRA_LINHA +
+           "O \"Administrador\" do \"Sistema\" deve registrá-lo com o comando \"registrar-digestos\".";
+}
+
+std::string MensagemDigestoDiferente(const std::string& nome)
+{
+    return "Não foi possível copiar a \"DLL : " + nome +
+           "\", do \"Servidor\": o arquivo baixado não confere com o código de verificação (SHA-256) registrado no "
+           "\"Banco de Dados\"." +
+           QUEBRA_LINHA + USARA_DESATUALIZADA + QUEBRA_LINHA + CHAME_SUPORTE;
+}
+
+std::string MensagemSemEspaco(const std::string& nome, std::int64_t necessario, std::int64_t livre)
+{
+    return "Não foi possível atualizar a \"DLL : " + nome + "\": não há espaço livre no disco (são necessários " +
+           std::to_string(necessario) + " bytes; livres: " + std::to_string(livre) + ")." + QUEBRA_LINHA +
+           USARA_DESATUALIZADA + QUEBRA_LINHA + CHAME_SUPORTE;
+}
+
+std::string MensagemGravacaoFalhou(const std::string& nome, const std::string& pasta, const std::string& motivo)
+{
+    return "O \"ATIVADOR\" não conseguiu gravar a \"DLL " + nome + "\" na pasta \"" + pasta + "\": " + motivo + "." +
+           QUEBRA_LINHA + USARA_DESATUALIZADA + QUEBRA_LINHA + CHAME_SUPORTE;
+}
+
 std::string MensagemDllAusente(const std::string& nome)
 {
     return "Não encontrou a \"DLL\" :  \"" + nome + "\", no \"Servidor\"." + QUEBRA_LINHA +
@@ -433,17 +462,26 @@ void ConectarFTP()
 
 namespace {
 
-// A download that did not give a usable file; the disk copies stay.
-struct TDownloadFalhou {};
+// How the fetch of one file ended.
+enum class TResultadoBusca {
+    Baixado,          // whole and with its registered digest, in its "New_" file
+    TamanhoDiferente, // short after every download
+    TamanhoZero,      // the server gives size 0: never a copy replaced by nothing
+    Cancelado,        // the user stopped the transfer
+    SemDigesto,       // no digest registered: nothing is fetched
+    DigestoDiferente, // the bytes never matched the registered digest
+    SemEspaco,        // the disk cannot hold what the swap needs: nothing is fetched
+};
 
-// Fetches `nome` into its "New_" file with up to three downloads; true when the file arrived whole and with its
-// registered digest. A server that gives size 0, a digest that does not match after every attempt, no
-// registered digest and a cancelled transfer are failed downloads; a refused or broken transfer raises.
-bool Baixar(TMyFtp& ftp, const TLinhaModulo& registro, std::int64_t tamanhoServidor, Progresso& progresso)
+// Fetches the file of `registro` into its "New_" file with up to three downloads. A refused or broken transfer
+// raises.
+TResultadoBusca Baixar(TMyFtp& ftp, const TLinhaModulo& registro, std::int64_t tamanhoServidor, Progresso& progresso)
 {
     const std::string& nome = registro.NomeArquivo;
     if (tamanhoServidor == 0)
-        return false; // never a copy replaced by nothing
+        return TResultadoBusca::TamanhoZero;
+    if (Trim(registro.Digesto).empty())
+        return TResultadoBusca::SemDigesto;
     TArquivoBusca arquivo;
     arquivo.pasta = PastaPrograma();
     arquivo.nomeLocal = ComPrefixo(nome, PREFIXO_NOVO);
@@ -456,8 +494,8 @@ bool Baixar(TMyFtp& ftp, const TLinhaModulo& registro, std::int64_t tamanhoServi
         return progresso.Atualizar(recebidos, total >= 0 ? total : tamanhoServidor);
     };
     const std::string novo = CaminhoNaPasta(arquivo.pasta, arquivo.nomeLocal);
-    bool baixou = false;
-    for (int tentativa = 1; tentativa <= TENTATIVAS_DOWNLOAD && !baixou; ++tentativa) {
+    TResultadoBusca resultado = TResultadoBusca::TamanhoDiferente;
+    for (int tentativa = 1; tentativa <= TENTATIVAS_DOWNLOAD; ++tentativa) {
         Apagar(novo);
         DownloadConcluido = false;
         bool repetir = true;
@@ -466,32 +504,97 @@ bool Baixar(TMyFtp& ftp, const TLinhaModulo& registro, std::int64_t tamanhoServi
             // The transfer into a descriptor gives no notification of its own: its end is this return.
             if (ftp.OnAfterGet)
                 ftp.OnAfterGet();
-            baixou = DownloadConcluido;
+            if (DownloadConcluido)
+                resultado = TResultadoBusca::Baixado;
         }
         catch (const ETamanhoDiferente&) {
+            resultado = TResultadoBusca::TamanhoDiferente;
         }
         catch (const EDigestoRecusado&) {
-            repetir = !arquivo.sha256.empty();
+            resultado = TResultadoBusca::DigestoDiferente;
         }
         catch (const ETransferenciaCancelada&) {
+            resultado = TResultadoBusca::Cancelado;
             repetir = false;
         }
         Rastro("1", "- Acabou de copiar a DLL : \"" + nome + "\" na Pasta \"VESPERA\" ...");
-        if (!repetir)
+        if (resultado == TResultadoBusca::Baixado || !repetir)
             break;
     }
-    if (!baixou)
+    if (resultado != TResultadoBusca::Baixado)
         Apagar(novo);
-    return baixou;
+    return resultado;
 }
 
-void TrocarEmUmaPasta(const std::string& nome, const std::string& novo, const std::string& copia,
-                      const std::string& reserva, Progresso& progresso)
+// What the swap of a file needs on disk: its "New_" file and the new copy in each folder, beside the copies kept
+// until both are in place.
+std::int64_t EspacoDaTroca(std::int64_t tamanho)
+{
+    return 3 * tamanho;
+}
+
+// The box and the lines of a fetch that gave no usable file while both copies are on disk.
+void RelatarDownloadFalhou(const std::string& nome, TResultadoBusca resultado, std::int64_t necessario,
+                           std::int64_t livre)
+{
+    std::string caixa = MensagemDownloadFalhou(nome);
+    std::string motivo =
+        "- Após algumas tentativas, o tamanho da \"DLL\" copiada não bate com o original. Operação abortada!";
+    std::string conexao = "- Pode ser apenas um problema de conexão!";
+    switch (resultado) {
+    case TResultadoBusca::SemDigesto:
+        caixa = MensagemSemDigesto(nome);
+        motivo = "- Não há código de verificação (SHA-256) registrado para ela no \"Banco de Dados\": nada foi "
+                 "baixado. Registre-o com o comando \"registrar-digestos\". Operação abortada!";
+        conexao.clear();
+        break;
+    case TResultadoBusca::DigestoDiferente:
+        caixa = MensagemDigestoDiferente(nome);
+        motivo = "- Após algumas tentativas, a \"DLL\" copiada não confere com o código de verificação (SHA-256) "
+                 "registrado. Operação abortada!";
+        conexao.clear();
+        break;
+    case TResultadoBusca::SemEspaco:
+        caixa = MensagemSemEspaco(nome, necessario, livre);
+        motivo = "- Não há espaço livre no disco para a atualização: são necessários " + std::to_string(necessario) +
+                 " bytes; livres: " + std::to_string(livre) + ". Nada foi baixado. Operação abortada!";
+        conexao.clear();
+        break;
+    default:
+        break;
+    }
+    CaixaSimples(caixa);
+    if (NivelDepuracaoAtivo != "1")
+        return;
+    GravarLog("- ... ");
+    GravarLog("- Não conseguiu copiar a \"DLL " + nome + "\", pra fazer a atualização!");
+    if (!conexao.empty())
+        GravarLog(conexao);
+    GravarLog(motivo);
+    GravarLog("- ... ");
+}
+
+// Swaps the downloaded file into one folder; true when the new copy is in place. A failure keeps that folder's
+// copy and is told in a box and in the log.
+bool TrocarEmUmaPasta(const std::string& nome, const std::string& novo, const std::string& copia,
+                      const std::string& reserva, const char* pasta, Progresso& progresso)
 {
     int erro = 0;
-    if (Trocar(novo, copia, reserva, erro) != ResultadoTroca::RenomeFalhou)
-        return;
+    const ResultadoTroca resultado = Trocar(novo, copia, reserva, erro);
+    if (resultado == ResultadoTroca::Trocado)
+        return true;
     progresso.Terminar();
+    if (resultado == ResultadoTroca::CopiaFalhou) {
+        const std::string motivo = erro != 0 ? std::strerror(erro) : std::string("erro desconhecido");
+        CaixaSimples(MensagemGravacaoFalhou(nome, pasta, motivo));
+        if (NivelDepuracaoAtivo == "1")
+            for (const std::string& linha : {std::string("- ... "),
+                                             "- O \"ATIVADOR\" não conseguiu gravar a \"DLL " + nome +
+                                                 "\" na pasta \"" + pasta + "\": " + motivo + ".",
+                                             std::string("- ... ")})
+                GravarLog(linha);
+        return false;
+    }
     CaixaSimples(MensagemRenomeFalhou(nome));
     if (NivelDepuracaoAtivo == "1")
         for (const std::string& linha :
@@ -501,6 +604,7 @@ void TrocarEmUmaPasta(const std::string& nome, const std::string& novo, const st
                           "sido copiada."),
               std::string("- ... ")})
             GravarLog(linha);
+    return false;
 }
 
 } // namespace
@@ -512,29 +616,32 @@ void CopiarDLLs()
     std::int64_t tamanhoServidor = 0;
     std::string nome;
     Progresso progresso;
+    const std::string pasta = PastaPrograma();
     const std::size_t total = ArquivosAtualizacao.size();
     try {
         for (std::size_t i = 0; i < total; ++i) {
             // The planning let in only names inside the program folder.
             const TLinhaModulo& registro = ArquivosAtualizacao[i];
             nome = registro.NomeArquivo;
-            const TCaminhos c(PastaPrograma(), nome);
+            const TCaminhos c(pasta, nome);
             progresso.Iniciar(nome + " (" + std::to_string(i + 1) + " de " + std::to_string(total) + ")");
             tamanhoServidor = FtpAtualizacao->Size(NomeRemoto(nome));
 
-            if (!Baixar(*FtpAtualizacao, registro, tamanhoServidor, progresso)) {
+            // A file in a folder that does not exist yet: both folders get it before the download.
+            int erroPasta = 0;
+            if (!CriarPastasDentroDaRaiz(pasta, c.novo, erroPasta) ||
+                !CriarPastasDentroDaRaiz(pasta, c.executaveis, erroPasta))
+                throw EInOutError("Não foi possível criar a pasta do arquivo \"" + nome +
+                                  "\": " + std::strerror(erroPasta));
+            const std::int64_t necessario = EspacoDaTroca(tamanhoServidor);
+            const std::int64_t livre = EspacoLivre(PastaDe(c.novo));
+            const TResultadoBusca resultado = tamanhoServidor > 0 && livre >= 0 && livre < necessario
+                                                  ? TResultadoBusca::SemEspaco
+                                                  : Baixar(*FtpAtualizacao, registro, tamanhoServidor, progresso);
+            if (resultado != TResultadoBusca::Baixado) {
                 progresso.Terminar();
                 if (Existe(c.vespera) && Existe(c.executaveis)) {
-                    CaixaSimples(MensagemDownloadFalhou(nome));
-                    if (NivelDepuracaoAtivo == "1")
-                        for (const std::string& linha :
-                             {std::string("- ... "),
-                              "- Não conseguiu copiar a \"DLL " + nome + "\", pra fazer a atualização!",
-                              std::string("- Pode ser apenas um problema de conexão!"),
-                              std::string("- Após algumas tentativas, o tamanho da \"DLL\" copiada não bate com o "
-                                          "original. Operação abortada!"),
-                              std::string("- ... ")})
-                            GravarLog(linha);
+                    RelatarDownloadFalhou(nome, resultado, necessario, livre);
                 }
                 else if (NivelDepuracaoAtivo == "1") {
                     for (const std::string& linha :
@@ -549,9 +656,10 @@ void CopiarDLLs()
                 continue;
             }
 
-            TrocarEmUmaPasta(nome, c.novo, c.vespera, c.reservaVespera, progresso);
-            TrocarEmUmaPasta(nome, c.novo, c.executaveis, c.reservaExec, progresso);
-            Rastro("1", "- Acabou de copiar a DLL : \"" + SemPastas(nome) + "\" na Pasta \"EXECUTAVEIS\" ...");
+            TrocarEmUmaPasta(nome, c.novo, c.vespera, c.reservaVespera, "VESPERA", progresso);
+            // The line says a copy was made: not when it failed (the box and the log have said why).
+            if (TrocarEmUmaPasta(nome, c.novo, c.executaveis, c.reservaExec, "EXECUTAVEIS", progresso))
+                Rastro("1", "- Acabou de copiar a DLL : \"" + SemPastas(nome) + "\" na Pasta \"EXECUTAVEIS\" ...");
             ApagarReserva(c.vespera, c.reservaVespera);
             ApagarReserva(c.executaveis, c.reservaExec);
             Apagar(c.novo);

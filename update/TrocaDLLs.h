@@ -1,6 +1,7 @@
 #pragma once
 // The transfer half of the component update: the FTP connection, the download of every listed file, its swap
 // into the program folder and into "Executaveis", the garbage collection, and the folder's update lock.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -70,3 +71,11 @@ std::string MensagemDownloadFalhou(const std::string& nome);
 std::string MensagemRenomeFalhou(const std::string& nome);
 std::string MensagemAtualizacaoFalhou(const std::string& nome, const std::string& erro);
 std::string MensagemDllAusente(const std::string& nome);
+// No digest registered for the file: nothing was fetched.
+std::string MensagemSemDigesto(const std::string& nome);
+// The fetched bytes never matched the registered digest.
+std::string MensagemDigestoDiferente(const std::string& nome);
+// The disk cannot hold what the swap needs (bytes).
+std::string MensagemSemEspaco(const std::string& nome, std::int64_t necessario, std::int64_t livre);
+// The new copy could not be written into a folder ("VESPERA", "EXECUTAVEIS"); `motivo`: the system's reason.
+std::string MensagemGravacaoFalhou(const std::string& nome, const std::string& pasta, const std::string& motivo);
