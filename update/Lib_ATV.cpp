@@ -86,9 +86,10 @@ class DiscoPastaPrograma : public IDiscoVersoes {
   public:
     explicit DiscoPastaPrograma(std::string pasta) : m_pasta(std::move(pasta)) {}
 
-    bool Existe(const std::string& caminho) override { return m_listagem.ArquivoExiste(Trim(caminho)); }
-    std::string VersaoTexto(const std::string& caminho) override
+    bool Existe(const std::string& caminho) override { return m_listagem.ArquivoExiste(NoDisco(Trim(caminho))); }
+    std::string VersaoTexto(const std::string& caminhoRegistrado) override
     {
+        const std::string caminho = NoDisco(caminhoRegistrado);
         // A link is not a file of this folder: never read through, it counts as missing and is replaced.
         if (m_listagem.Consultar(caminho) != TEntradaListada::Arquivo && TipoEntrada(caminho) == TTipoEntrada::Link)
             return VERSAO_AUSENTE;
@@ -102,8 +103,9 @@ class DiscoPastaPrograma : public IDiscoVersoes {
             return VERSAO_AUSENTE;
         }
     }
-    TLugarArquivo Lugar(const std::string& caminho) override
+    TLugarArquivo Lugar(const std::string& caminhoRegistrado) override
     {
+        const std::string caminho = NoDisco(caminhoRegistrado);
         const std::size_t barra = caminho.find_last_of('/');
         const std::string pasta = barra == std::string::npos ? std::string() : caminho.substr(0, barra + 1);
         auto achada = m_pastasVistas.find(pasta);
@@ -122,6 +124,14 @@ class DiscoPastaPrograma : public IDiscoVersoes {
     }
 
   private:
+    // The path as the disk spells it: names match regardless of ASCII letter case.
+    std::string NoDisco(const std::string& caminho)
+    {
+        if (caminho.compare(0, m_pasta.size(), m_pasta) != 0)
+            return caminho;
+        return m_pasta + m_listagem.NomeNoDisco(m_pasta, caminho.substr(m_pasta.size()));
+    }
+
     std::string m_pasta;
     // The planning only reads: the folders are listed once and asked about every name.
     TListagemPastas m_listagem;

@@ -83,25 +83,32 @@ std::string NomeRemoto(const std::string& nome)
     return remoto;
 }
 
-// The paths of one listed name in both folders.
+// The paths of one listed name in both folders, each as the disk spells it (names match regardless of ASCII
+// letter case; a copy that is missing keeps the registered spelling).
 struct TCaminhos {
     std::string vespera, executaveis;             // the copies
     std::string reservaVespera, reservaExec;      // their "Old_" backups
     std::string novo;                             // the download ("New_", program folder)
     std::string novoExec, reserva2, reserva2Exec; // leftovers only
+    std::string nomeNoDisco;                      // the program folder's copy, relative, "/" between folders
 
     // `pasta`: the program folder, with its trailing separator.
-    TCaminhos(const std::string& pasta, const std::string& nome)
+    TCaminhos(const std::string& pasta, const std::string& nome, TListagemPastas& listagem)
     {
-        const std::string exec = EXECUTAVEIS + nome;
-        vespera = CaminhoNaPasta(pasta, nome);
+        nomeNoDisco = listagem.NomeNoDisco(pasta, nome);
+        const std::string exec = listagem.NomeNoDisco(pasta, EXECUTAVEIS + nome);
+        vespera = CaminhoNaPasta(pasta, nomeNoDisco);
         executaveis = CaminhoNaPasta(pasta, exec);
-        reservaVespera = CaminhoNaPasta(pasta, ComPrefixo(nome, PREFIXO_RESERVA));
+        reservaVespera = CaminhoNaPasta(pasta, ComPrefixo(nomeNoDisco, PREFIXO_RESERVA));
         reservaExec = CaminhoNaPasta(pasta, ComPrefixo(exec, PREFIXO_RESERVA));
-        novo = CaminhoNaPasta(pasta, ComPrefixo(nome, PREFIXO_NOVO));
+        novo = CaminhoNaPasta(pasta, ComPrefixo(nomeNoDisco, PREFIXO_NOVO));
         novoExec = CaminhoNaPasta(pasta, ComPrefixo(exec, PREFIXO_NOVO));
-        reserva2 = CaminhoNaPasta(pasta, ComPrefixo(nome, PREFIXO_RESERVA2));
+        reserva2 = CaminhoNaPasta(pasta, ComPrefixo(nomeNoDisco, PREFIXO_RESERVA2));
         reserva2Exec = CaminhoNaPasta(pasta, ComPrefixo(exec, PREFIXO_RESERVA2));
+    }
+    TCaminhos(const std::string& pasta, const std::string& nome, TListagemPastas&& listagem)
+        : TCaminhos(pasta, nome, listagem)
+    {
     }
 };
 
@@ -382,7 +389,8 @@ void RecuperarTrocasInterrompidas(TClientDataSet& ListaModulos)
             !lugares.Permitidos(CaminhoNaPasta(pasta, nome), CaminhoNaPasta(pasta, EXECUTAVEIS + nome), listagem))
             continue;
         // The backup's path only when the copy is missing: this runs over every registered file at each start.
-        for (const std::string& relativo : {nome, EXECUTAVEIS + nome}) {
+        for (const std::string& registrado : {nome, EXECUTAVEIS + nome}) {
+            const std::string relativo = listagem.NomeNoDisco(pasta, registrado);
             const std::string copia = CaminhoNaPasta(pasta, relativo);
             if (!listagem.Existe(copia))
                 RestaurarReserva(copia, CaminhoNaPasta(pasta, ComPrefixo(relativo, PREFIXO_RESERVA)), listagem);
@@ -475,7 +483,8 @@ enum class TResultadoBusca {
 
 // Fetches the file of `registro` into its "New_" file with up to three downloads. A refused or broken transfer
 // raises.
-TResultadoBusca Baixar(TMyFtp& ftp, const TLinhaModulo& registro, std::int64_t tamanhoServidor, Progresso& progresso)
+TResultadoBusca Baixar(TMyFtp& ftp, const TLinhaModulo& registro, const std::string& remoto, const std::string& novo,
+                       std::int64_t tamanhoServidor, Progresso& progresso)
 {
     const std::string& nome = registro.NomeArquivo;
     if (tamanhoServidor == 0)
@@ -484,8 +493,8 @@ TResultadoBusca Baixar(TMyFtp& ftp, const TLinhaModulo& registro, std::int64_t t
         return TResultadoBusca::SemDigesto;
     TArquivoBusca arquivo;
     arquivo.pasta = PastaPrograma();
-    arquivo.nomeLocal = ComPrefixo(nome, PREFIXO_NOVO);
-    arquivo.nomeRemoto = NomeRemoto(nome);
+    arquivo.nomeLocal = novo.substr(arquivo.pasta.size());
+    arquivo.nomeRemoto = remoto;
     arquivo.tamanho = tamanhoServidor;
     arquivo.sha256 = registro.Digesto;
     TOpcoesBusca opcoes;
@@ -493,7 +502,6 @@ TResultadoBusca Baixar(TMyFtp& ftp, const TLinhaModulo& registro, std::int64_t t
     opcoes.progresso = [&progresso, tamanhoServidor](std::int64_t recebidos, std::int64_t total) {
         return progresso.Atualizar(recebidos, total >= 0 ? total : tamanhoServidor);
     };
-    const std::string novo = CaminhoNaPasta(arquivo.pasta, arquivo.nomeLocal);
     TResultadoBusca resultado = TResultadoBusca::TamanhoDiferente;
     for (int tentativa = 1; tentativa <= TENTATIVAS_DOWNLOAD; ++tentativa) {
         Apagar(novo);
@@ -623,9 +631,18 @@ void CopiarDLLs()
             // The planning let in only names inside the program folder.
             const TLinhaModulo& registro = ArquivosAtualizacao[i];
             nome = registro.NomeArquivo;
-            const TCaminhos c(pasta, nome);
+            const TCaminhos c(pasta, nome, TListagemPastas());
             progresso.Iniciar(nome + " (" + std::to_string(i + 1) + " de " + std::to_string(total) + ")");
-            tamanhoServidor = FtpAtualizacao->Size(NomeRemoto(nome));
+            std::string remoto = NomeRemoto(nome);
+            tamanhoServidor = FtpAtualizacao->Size(remoto);
+            // A server whose names match only in the case the disk spells them.
+            if (tamanhoServidor < 0 && c.nomeNoDisco != remoto) {
+                const std::int64_t tamanho = FtpAtualizacao->Size(c.nomeNoDisco);
+                if (tamanho >= 0) {
+                    remoto = c.nomeNoDisco;
+                    tamanhoServidor = tamanho;
+                }
+            }
 
             // A file in a folder that does not exist yet: both folders get it before the download.
             int erroPasta = 0;
@@ -635,9 +652,10 @@ void CopiarDLLs()
                                   "\": " + std::strerror(erroPasta));
             const std::int64_t necessario = EspacoDaTroca(tamanhoServidor);
             const std::int64_t livre = EspacoLivre(PastaDe(c.novo));
-            const TResultadoBusca resultado = tamanhoServidor > 0 && livre >= 0 && livre < necessario
-                                                  ? TResultadoBusca::SemEspaco
-                                                  : Baixar(*FtpAtualizacao, registro, tamanhoServidor, progresso);
+            const TResultadoBusca resultado =
+                tamanhoServidor > 0 && livre >= 0 && livre < necessario
+                    ? TResultadoBusca::SemEspaco
+                    : Baixar(*FtpAtualizacao, registro, remoto, c.novo, tamanhoServidor, progresso);
             if (resultado != TResultadoBusca::Baixado) {
                 progresso.Terminar();
                 if (Existe(c.vespera) && Existe(c.executaveis)) {
@@ -679,7 +697,7 @@ void CopiarDLLs()
                 GravarLog("- E2 - Não conseguiu copiar a \"DLL " + nome + "\", do \"Servidor\"!");
             }
         }
-        const TCaminhos c(PastaPrograma(), nome);
+        const TCaminhos c(PastaPrograma(), nome, TListagemPastas());
         if (Existe(c.vespera) || Existe(c.executaveis)) {
             if (!Existe(c.executaveis))
                 CopiarSemSobrescrever(c.vespera, c.executaveis);
@@ -715,7 +733,7 @@ void ColetarLixo(TClientDataSet& ListaModulos)
         const std::string nome = campo.AsString();
         if (!NomeDentroDaPasta(nome))
             continue; // the planning has reported it
-        const TCaminhos c(pasta, nome);
+        const TCaminhos c(pasta, nome, listagem);
         if (!lugares.Permitidos(c.vespera, c.executaveis, listagem))
             continue; // likewise
         pastas.insert(PastaDe(c.vespera));

@@ -871,4 +871,38 @@ TEST(Troca, MensagemDaBuscaNomeiaOArquivoConhecido)
     }
 }
 
+// Names match regardless of ASCII letter case on disk and on the server: a current copy spelt otherwise is not
+// fetched (and no FTP session is opened); an outdated one is fetched and replaced under the disk's spelling.
+TEST(Troca, NomesCombinamSemDiferencaDeCaixa)
+{
+    for (const bool atual : {true, false}) {
+        SCOPED_TRACE(atual ? "atual" : "desatualizada");
+        Cenario c;
+        c.servidor.CriarArquivo("Comum.dll", V17);
+        c.Registrar("COMUM.DLL", "", "1.00007", DigestoSHA256Arquivo(c.servidor.Pasta() + "/Comum.dll"));
+        c.Ambas("Comum.dll", atual ? V17 : V16);
+        EXPECT_EQ(c.Rodar("1"), "");
+        EXPECT_TRUE(c.Caixas().empty());
+        EXPECT_EQ(Ler(c.ambiente, "Comum.dll"), V17);
+        EXPECT_EQ(Ler(c.ambiente, "Executaveis/Comum.dll"), V17);
+        EXPECT_EQ(Conteudo(c.ambiente.pasta.Raiz()),
+                  (std::vector<std::string>{"Ativador.log", "Comum.dll", "Executaveis/"}));
+        EXPECT_EQ(Conteudo(c.ambiente.pasta / "Executaveis"), std::vector<std::string>{"Comum.dll"});
+        if (atual) {
+            EXPECT_TRUE(c.servidor.Log().empty()) << "no FTP session";
+            EXPECT_EQ(c.ambiente.Log(),
+                      Linhas({OK, "- Vai comparar a \"Versão Completa\" da \"COMUM.DLL\" do \"BD\", com a \"Local\".",
+                              "- Se diferente em pelo menos uma pasta, \"VESPERA\" ou \"EXECUTAVEIS\", adiciona "
+                              "p/\"Atualização\".",
+                              "- A \"Lista de Atualização de DLLs\" está vazia. Não tem \"DLL\" pra \"Atualizar\".",
+                              COLETA, FINAL}));
+        }
+        else {
+            EXPECT_EQ(c.Retr("Comum.dll"), 1);
+            EXPECT_EQ(c.ambiente.Log(), Linhas({OK}) + Comparar("COMUM.DLL", LOCAL_16) +
+                                            Linhas({Vespera("COMUM.DLL"), Exec("COMUM.DLL"), COLETA, FINAL}));
+        }
+    }
+}
+
 } // namespace
