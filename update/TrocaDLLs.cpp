@@ -247,17 +247,20 @@ ResultadoTroca Trocar(const std::string& novo, const std::string& copia, const s
 {
     RestaurarReserva(copia, reserva);
     const auto temporario = CopiarParaTemporario(novo, copia, erro);
+    if (!temporario)
+        return ResultadoTroca::CopiaFalhou; // the copy in place is not touched
     if (Vago(copia)) {
-        if (!temporario || !temporario->Substituir(copia))
+        if (!temporario->Substituir(copia)) {
+            erro = temporario->Erro();
             return ResultadoTroca::CopiaFalhou;
+        }
         return ResultadoTroca::Trocado;
     }
     Apagar(reserva);
     if (Renomear(copia, reserva) != 0)
         return ResultadoTroca::RenomeFalhou;
-    if (!temporario || !temporario->Substituir(copia)) {
-        if (temporario)
-            erro = temporario->Erro();
+    if (!temporario->Substituir(copia)) {
+        erro = temporario->Erro();
         Renomear(reserva, copia);
         return ResultadoTroca::CopiaFalhou;
     }

@@ -788,8 +788,10 @@ TEST(Troca, CopiaDanificadaEhBuscadaDeNovo)
     }
 }
 
-// The disk cannot hold what the swap needs: nothing is fetched, both copies stay, the box and the log say so.
-// Run alone in a private mount namespace with a small file system over the program folder (as root).
+// The disk cannot hold what the swap needs: nothing is fetched, both copies stay, the box and the log say so. A
+// copy that cannot be written into a folder on a full file system of its own keeps that folder's copy, and the box
+// and the log name the file and the reason. Run alone in a private mount namespace with small file systems (as
+// root).
 TEST(Troca, SemEspacoParaATroca)
 {
     const char* const MARCA = "ATIVADOR_TESTE_MONTAGEM_PROPRIA";
@@ -842,6 +844,30 @@ TEST(Troca, SemEspacoParaATroca)
               std::string::npos)
         << log;
     EXPECT_EQ(log.find(Vespera("Comum.dll")), std::string::npos) << log;
+
+    Cenario d;
+    servido.resize(100000, '\0');
+    d.Registrar("Comum.dll", servido);
+    const std::string executaveis = d.ambiente.pasta / "Executaveis";
+    ASSERT_EQ(::mount("tmpfs", executaveis.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    const Desmontar desmontarExecutaveis{executaveis};
+    d.Ambas("Comum.dll", V16);
+    EXPECT_EQ(d.Rodar("1"), "");
+    EXPECT_EQ(d.Retr("Comum.dll"), 1);
+    EXPECT_EQ(Ler(d.ambiente, "Comum.dll"), servido);
+    EXPECT_EQ(Ler(d.ambiente, "Executaveis/Comum.dll"), V16);
+    EXPECT_EQ(Conteudo(executaveis), std::vector<std::string>{"Comum.dll"});
+    EXPECT_EQ(d.Caixas(), std::vector<std::string>{
+                              "Ativador|O \"ATIVADOR\" não conseguiu gravar a \"DLL Comum.dll\" na pasta "
+                              "\"EXECUTAVEIS\": No space left on device.\n\rO \"Sistema\" usará a que já existe no "
+                              "disco, que está \"desatualizada\"!\n\rSe isto persistir ou ocorrer alguma anormalidade "
+                              "no \"Sistema\", chame o \"Suporte Técnico\"."});
+    EXPECT_EQ(d.ambiente.Log(),
+              Linhas({OK}) + Comparar("Comum.dll", LOCAL_16) +
+                  Linhas({Vespera("Comum.dll"), "- ... ",
+                          "- O \"ATIVADOR\" não conseguiu gravar a \"DLL Comum.dll\" na pasta \"EXECUTAVEIS\": No "
+                          "space left on device.",
+                          "- ... ", COLETA, FINAL}));
 }
 
 // A message about a file being fetched names the file the user knows, not the temporary one.
