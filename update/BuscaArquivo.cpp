@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/EfeitosArquivo.h"
 #include "platform/TextoSistema.h"
 #include "workstation/Lib_Criptografia.h"
 
@@ -44,6 +45,15 @@ struct TDescritor {
     }
 };
 
+// The file the user knows, for messages: the final path without the download prefix of the update's "New_"
+// copies, never the temporary name.
+std::string NomeConhecido(const std::string& pastaFinal, const std::string& nomeFinal)
+{
+    const std::string prefixo = PREFIXO_DOWNLOAD;
+    const bool comPrefixo = nomeFinal.size() > prefixo.size() && nomeFinal.compare(0, prefixo.size(), prefixo) == 0;
+    return pastaFinal + (comPrefixo ? nomeFinal.substr(prefixo.size()) : nomeFinal);
+}
+
 std::string NomeTemporario(const std::string& pastaFinal, const std::string& nomeFinal)
 {
     static std::atomic<unsigned> sequencia{0};
@@ -63,7 +73,8 @@ void AbrirRecepcao(TDescritor& d, const std::string& pastaFinal, const std::stri
     const std::string nome = NomeTemporario(pastaFinal, nomeFinal);
     d.fd = ::open(nome.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, modo);
     if (d.fd < 0)
-        throw EInOutError("Não foi possível gravar o arquivo \"" + nome + "\": " + Erro(errno));
+        throw EInOutError("Não foi possível gravar o arquivo \"" + NomeConhecido(pastaFinal, nomeFinal) +
+                          "\": " + Erro(errno));
     d.nome = nome;
 }
 
@@ -75,7 +86,8 @@ void DarNome(TDescritor& d, const std::string& pastaFinal, const std::string& no
     const std::string nome = NomeTemporario(pastaFinal, nomeFinal);
     const std::string proprio = "/proc/self/fd/" + std::to_string(d.fd);
     if (::linkat(AT_FDCWD, proprio.c_str(), AT_FDCWD, nome.c_str(), AT_SYMLINK_FOLLOW) != 0)
-        throw EInOutError("Não foi possível gravar o arquivo \"" + nome + "\": " + Erro(errno));
+        throw EInOutError("Não foi possível gravar o arquivo \"" + NomeConhecido(pastaFinal, nomeFinal) +
+                          "\": " + Erro(errno));
     d.nome = nome;
 }
 
@@ -162,9 +174,13 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
 
     RemoverRestosDeBusca(pastaFinal);
 
-    // The mode of the file replaced; a first fetch is executable by its owner.
+    // Never through a link: a folder on the way that leads out of the program folder is refused.
+    if (!PastasDentroDaRaiz(arquivo.pasta, caminho))
+        throw ENomeForaDaPasta(arquivo.nomeLocal);
+
+    // The mode of the regular file replaced (a link lends none); a first fetch is executable by its owner.
     struct stat atual {};
-    const bool existe = ::stat(caminho.c_str(), &atual) == 0;
+    const bool existe = ::lstat(caminho.c_str(), &atual) == 0 && S_ISREG(atual.st_mode);
 
     std::string ultimoErro;
     bool tamanhoErrado = false;
@@ -172,14 +188,14 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
         TDescritor recepcao;
         AbrirRecepcao(recepcao, pastaFinal, nomeFinal, 0700);
         if (existe) {
-            ::fchmod(recepcao.fd, atual.st_mode & 07777);
+            ::fchmod(recepcao.fd, ModoPermitido(atual.st_mode));
         }
         else {
             struct stat novo {};
             ::fstat(recepcao.fd, &novo);
             const mode_t mascara = ::umask(0);
             ::umask(mascara);
-            ::fchmod(recepcao.fd, ((0755 & ~mascara) | S_IRUSR | S_IWUSR | S_IXUSR) & 07777);
+            ::fchmod(recepcao.fd, ModoPermitido((0755 & ~mascara) | S_IRUSR | S_IWUSR | S_IXUSR));
         }
 
         std::int64_t limite = opcoes.limiteBytes;
@@ -236,7 +252,8 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
         }, nomeado{};
         if (::fstat(recepcao.fd, &nosso) != 0 || ::lstat(recepcao.nome.c_str(), &nomeado) != 0 ||
             nosso.st_dev != nomeado.st_dev || nosso.st_ino != nomeado.st_ino)
-            throw EInOutError("O arquivo baixado \"" + recepcao.nome + "\" foi trocado por outro antes de ser usado.");
+            throw EInOutError("O arquivo baixado \"" + NomeConhecido(pastaFinal, nomeFinal) +
+                              "\" foi trocado por outro antes de ser usado.");
         if (::rename(recepcao.nome.c_str(), caminho.c_str()) != 0)
             throw EInOutError("Não foi possível substituir o arquivo \"" + caminho + "\": " + Erro(errno));
         recepcao.nome.clear();

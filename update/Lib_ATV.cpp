@@ -1,7 +1,9 @@
 #include "update/Lib_ATV.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
+#include <unordered_map>
 
 #include "configuracao/Lib_Variaveis.h"
 #include "configuracao/LogDepuracao.h"
@@ -11,6 +13,7 @@
 #include "platform/Arquivos.h"
 #include "platform/Cursor.h"
 #include "platform/DataHora.h"
+#include "platform/EfeitosArquivo.h"
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
@@ -19,7 +22,7 @@
 #include "workstation/Lib_Geral.h"
 
 std::vector<std::string> ListaAtualizacao;
-std::map<std::string, std::string> DigestosAtualizacao;
+std::vector<TLinhaModulo> ArquivosAtualizacao;
 
 namespace {
 TProgressoBusca* g_progresso = nullptr;
@@ -81,12 +84,58 @@ const TRastro GRAVAR_LOG = [](const std::string& linha) { GravarLog(linha); };
 
 class DiscoPastaPrograma : public IDiscoVersoes {
   public:
-    bool Existe(const std::string& caminho) override { return m_listagem.ArquivoExiste(Trim(caminho)); }
-    std::string VersaoTexto(const std::string& caminho) override { return VersaoArquivoTexto(caminho, false, 4); }
+    explicit DiscoPastaPrograma(std::string pasta) : m_pasta(std::move(pasta)) {}
+
+    bool Existe(const std::string& caminho) override { return m_listagem.ArquivoExiste(NoDisco(Trim(caminho))); }
+    std::string VersaoTexto(const std::string& caminhoRegistrado) override
+    {
+        const std::string caminho = NoDisco(caminhoRegistrado);
+        // A link is not a file of this folder: never read through, it counts as missing and is replaced.
+        if (m_listagem.Consultar(caminho) != TEntradaListada::Arquivo && TipoEntrada(caminho) == TTipoEntrada::Link)
+            return VERSAO_AUSENTE;
+        // A copy whose version cannot be read (damaged, cut short) is what the update exists to repair: it counts
+        // as outdated, and the log says why.
+        try {
+            return VersaoArquivoTexto(caminho, false, 4);
+        }
+        catch (const std::exception& erro) {
+            GravarLog(LinhaVersaoIlegivel(caminho.substr(std::min(m_pasta.size(), caminho.size())), erro.what()));
+            return VERSAO_AUSENTE;
+        }
+    }
+    TLugarArquivo Lugar(const std::string& caminhoRegistrado) override
+    {
+        const std::string caminho = NoDisco(caminhoRegistrado);
+        const std::size_t barra = caminho.find_last_of('/');
+        const std::string pasta = barra == std::string::npos ? std::string() : caminho.substr(0, barra + 1);
+        auto achada = m_pastasVistas.find(pasta);
+        if (achada == m_pastasVistas.end())
+            achada = m_pastasVistas.emplace(pasta, PastasDentroDaRaiz(m_pasta, caminho)).first;
+        if (!achada->second)
+            return TLugarArquivo::ForaDaPasta;
+        switch (m_listagem.Consultar(caminho)) {
+        case TEntradaListada::Pasta:
+            return TLugarArquivo::Pasta;
+        case TEntradaListada::Desconhecida:
+            return TipoEntrada(caminho) == TTipoEntrada::Pasta ? TLugarArquivo::Pasta : TLugarArquivo::Livre;
+        default:
+            return TLugarArquivo::Livre;
+        }
+    }
 
   private:
+    // The path as the disk spells it: names match regardless of ASCII letter case.
+    std::string NoDisco(const std::string& caminho)
+    {
+        if (caminho.compare(0, m_pasta.size(), m_pasta) != 0)
+            return caminho;
+        return m_pasta + m_listagem.NomeNoDisco(m_pasta, caminho.substr(m_pasta.size()));
+    }
+
+    std::string m_pasta;
     // The planning only reads: the folders are listed once and asked about every name.
     TListagemPastas m_listagem;
+    std::unordered_map<std::string, bool> m_pastasVistas; // folder part -> inside the program folder
 };
 
 bool SoDigitos(const std::string& texto)
@@ -224,6 +273,26 @@ std::string LinhaNomeForaDaPasta(const std::string& nome)
     return "- O arquivo \"" + nome + "\" fica fora da pasta do \"Sistema\" e não será atualizado.";
 }
 
+std::string LinhaVersaoIlegivel(const std::string& relativo, const std::string& erro)
+{
+    std::string motivo = erro; // one line of the log
+    std::replace_if(
+        motivo.begin(), motivo.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return "- A versão do arquivo \"" + relativo + "\" não pôde ser lida (" + motivo +
+           "): ele conta como desatualizado (versão " + VERSAO_AUSENTE + ") e será buscado de novo.";
+}
+
+std::string MensagemNomeEhPasta(const std::string& nome)
+{
+    return "O arquivo \"" + nome + "\", registrado no \"Banco de Dados\", é uma pasta no disco." + "\n\r" +
+           "Ele não será atualizado. Chame o \"Suporte Técnico\".";
+}
+
+std::string LinhaNomeEhPasta(const std::string& nome)
+{
+    return "- O arquivo \"" + nome + "\" é uma pasta no disco e não será atualizado.";
+}
+
 void CriarListaModulos(TClientDataSet& ListaModulos)
 {
     ListaModulos.Name = "ListaModulos";
@@ -244,8 +313,9 @@ void MontarListaAtualizacao(TClientDataSet& ListaModulos)
     TField& modulo = ListaModulos.FieldByName("ID_SYS_MODULO");
     TField& versao = ListaModulos.FieldByName("VERSAO_MODULO");
     TField& build = ListaModulos.FieldByName("BUILD_VERSAO");
+    TField& digesto = ListaModulos.FieldByName("HASH_SHA256");
     for (ListaModulos.First(); !ListaModulos.Eof(); ListaModulos.Next())
-        linhas.push_back({nome.AsString(), modulo.AsInteger(), versao.AsFloat(), build.AsFloat()});
+        linhas.push_back({nome.AsString(), modulo.AsInteger(), versao.AsFloat(), build.AsFloat(), digesto.AsString()});
 
     TEntradaPlano entrada;
     entrada.pasta = PastaPrograma();
@@ -256,9 +326,15 @@ void MontarListaAtualizacao(TClientDataSet& ListaModulos)
         MostrarMensagem(TITULO_NOME_FORA_DA_PASTA, MensagemAtualizacaoForaDaPasta(nomeRecusado), TipoIcone::Erro);
         GravarLog(LinhaNomeForaDaPasta(nomeRecusado));
     };
-    DiscoPastaPrograma disco;
-    for (std::string& item : PlanejarAtualizacao(linhas, disco, entrada))
-        ListaAtualizacao.push_back(std::move(item));
+    entrada.recusarPasta = [](const std::string& nomeRecusado) {
+        MostrarMensagem(TITULO_NOME_FORA_DA_PASTA, MensagemNomeEhPasta(nomeRecusado), TipoIcone::Erro);
+        GravarLog(LinhaNomeEhPasta(nomeRecusado));
+    };
+    DiscoPastaPrograma disco(entrada.pasta);
+    for (TLinhaModulo& arquivo : PlanejarArquivos(linhas, disco, entrada)) {
+        ListaAtualizacao.push_back(arquivo.NomeArquivo);
+        ArquivosAtualizacao.push_back(std::move(arquivo));
+    }
 }
 
 namespace {
@@ -327,9 +403,6 @@ void LerListaModulos(TDmConexao& dm, TClientDataSet& ListaModulos)
         const std::string digesto = Trim(dados.FieldByName("HASH_SHA256").AsString());
         ListaModulos.FieldByName("HASH_SHA256").SetAsString(digesto);
         ListaModulos.Post();
-        const std::string nome = dados.FieldByName("NOME_ARQUIVO_APLICACAO").AsString();
-        if (!digesto.empty())
-            DigestosAtualizacao.emplace(nome, digesto);
     }
     dados.Close();
 }
@@ -342,7 +415,7 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
     const CursorEspera cursor;
     DecimalSeparator = '.';
     ListaAtualizacao.clear();
-    DigestosAtualizacao.clear();
+    ArquivosAtualizacao.clear();
 
     LimpezaAtualizacao limpeza;
     VerificarRequisitos();

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,9 @@ class TClientDataSet;
 
 // The names to fetch, in module-list order (duplicates kept); emptied by each update and kept afterwards.
 extern std::vector<std::string> ListaAtualizacao;
+// The same files as whole records (name, registered version and digest), in the same order: what the transfer
+// fetches and swaps.
+extern std::vector<TLinhaModulo> ArquivosAtualizacao;
 
 // Where the update shows its progress (the window or the text mode install theirs); nullptr: nowhere.
 void InstalarProgressoAtualizacao(TProgressoBusca* progresso); // not owned
@@ -78,78 +80,13 @@ void MontarListaAtualizacao(TClientDataSet& ListaModulos);
 inline constexpr const char* TITULO_NOME_FORA_DA_PASTA = "Atualização";
 std::string MensagemAtualizacaoForaDaPasta(const std::string& nome);
 std::string LinhaNomeForaDaPasta(const std::string& nome);
+// A copy (path relative to the program folder) whose version cannot be read: it counts as "0.0.0.0".
+std::string LinhaVersaoIlegivel(const std::string& relativo, const std::string& erro);
+// A registered name that is a folder on disk (in either folder): refused, the folder is never touched.
+std::string MensagemNomeEhPasta(const std::string& nome);
+std::string LinhaNomeEhPasta(const std::string& nome);
 
-// The registered SHA-256 of each name of the module list (the first row of the name that has one), filled by
-// each update from the module list; a name without one is never swapped in.
-extern std::map<std::string, std::string> DigestosAtualizacao;
-
-// ---- One update at a time per program folder ----
-
-inline constexpr const char* MOTIVO_ESPERA_ATUALIZACAO =
-    "Aguardando outra cópia do \"ATIVADOR\" terminar a atualização dos arquivos nesta pasta ...";
-inline constexpr const char* LINHA_ATUALIZACAO_DESISTIDA =
-    "- A espera pela atualização de outra cópia do \"ATIVADOR\" foi interrompida: os arquivos não foram "
-    "atualizados nesta execução.";
-
-// The exclusive lock of a program folder's update (flock on the folder itself, so the system releases it when
-// the process ends, however it ends), held while the object lives.
-class TTravaAtualizacao {
-  public:
-    TTravaAtualizacao() = default;
-    ~TTravaAtualizacao();
-    TTravaAtualizacao(const TTravaAtualizacao&) = delete;
-    TTravaAtualizacao& operator=(const TTravaAtualizacao&) = delete;
-
-    // Takes the lock of `pasta`; while another process holds it, calls `esperar` about every second with
-    // MOTIVO_ESPERA_ATUALIZACAO (an empty function waits without asking). False when `esperar` gave the wait up.
-    // Raises EInOutError when the folder cannot be opened.
-    bool Obter(const std::string& pasta, const std::function<bool(const std::string& motivo)>& esperar);
-
-  private:
-    int m_fd = -1;
-};
-
-// Puts back, in both folders, the copy of every name of the module list whose main copy is missing while its
-// "Old_" backup is there (a swap that was interrupted). Names outside the program folder are left alone.
-void RecuperarTrocasInterrompidas(TClientDataSet& ListaModulos);
-
-// ---- Download and swap ----
-
-// The update's FTP client: the end of every download sets DownloadConcluido.
-class TMyFtp : public TClienteFTP {
-  public:
-    TMyFtp();
-    ~TMyFtp() override;
-};
-
-// The update's client, from ConectarFTP to the clean-up of AtualizarDLLs; nullptr otherwise.
-extern TMyFtp* FtpAtualizacao;
-void LiberarFtpAtualizacao();
-// Set before each download, true once it ended.
-extern bool DownloadConcluido;
-
-inline constexpr int TENTATIVAS_DOWNLOAD = 3;
-inline constexpr const char* TITULO_CONEXAO_FTP = "Informação :";
-inline constexpr const char* MENSAGEM_CONEXAO_FTP = "Não foi possível a conexão com o \"FTP\". ";
-inline constexpr const char* ERRO_CONEXAO_FTP = "Erro ao tentar conexão com o \"FTP\"!\n\rMensagem : \n\r";
-inline constexpr const char* TEXTO_PROGRESSO_CONEXAO = "Conexão com o \"FTP\"";
-
-// Connects FtpAtualizacao with the settings of SYS_FTP (kind "I") read through DmConexao; four attempts, then
-// the box and a raised error.
-void ConectarFTP();
-// Fetches every name of ListaAtualizacao and swaps it into both folders; reports its own failures and returns,
-// except the abort at level "1" (EAbort).
-void CopiarDLLs();
-// Fills missing "Executaveis" copies from the program folder, puts back interrupted swaps and removes the
-// "New_", "Old_" and "Old2_" leftovers of every name of the module list and the temporary copies of killed
-// processes.
-void ColetarLixo(TClientDataSet& ListaModulos);
-
-// The boxes and lines of the download and swap (name: as listed).
-std::string MensagemDownloadFalhou(const std::string& nome);
-std::string MensagemRenomeFalhou(const std::string& nome);
-std::string MensagemAtualizacaoFalhou(const std::string& nome, const std::string& erro);
-std::string MensagemDllAusente(const std::string& nome);
+#include "update/TrocaDLLs.h"
 
 // The transfer half of the update: connection (while the connection data module exists), downloads and swaps
 // (after it is freed), and the garbage collection over the module list. A step left empty does nothing.

@@ -1,5 +1,7 @@
 #include "update/ListagemPastas.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -101,4 +103,49 @@ bool TListagemPastas::ArquivoExiste(const std::string& caminho)
         break;
     }
     return ::ArquivoExiste(caminho);
+}
+
+namespace {
+
+bool IguaisSemCaixa(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string TListagemPastas::NomeNoDisco(const std::string& raiz, const std::string& relativo)
+{
+    std::string resultado;
+    std::string parte;
+    bool achando = true; // below a part that matched nothing, nothing can match
+    for (std::size_t i = 0; i <= relativo.size(); ++i) {
+        if (i < relativo.size() && relativo[i] != '/' && relativo[i] != '\\') {
+            parte += relativo[i];
+            continue;
+        }
+        if (achando) {
+            const Pasta& p = Listar(raiz + resultado);
+            if (!p.valida || p.entradas.count(parte) == 0) {
+                const auto igual = std::find_if(p.entradas.begin(), p.entradas.end(),
+                                                [&parte](const auto& e) { return IguaisSemCaixa(e.first, parte); });
+                if (igual != p.entradas.end())
+                    parte = igual->first;
+                else
+                    achando = false;
+            }
+        }
+        resultado += parte;
+        if (i < relativo.size())
+            resultado += '/';
+        parte.clear();
+    }
+    return resultado;
 }

@@ -27,6 +27,12 @@ class TListagemPastas {
     // Whether a file that is not a folder is at the path (as ArquivoExiste).
     bool ArquivoExiste(const std::string& caminho);
 
+    // `relativo` (below `raiz`, which ends with its separator; "/" or "\" between folders) as the disk spells
+    // it: each part that has no entry of its exact name takes the name of the entry that differs only in ASCII
+    // letter case (the central database is kept for workstations where names match regardless of case). Parts
+    // that match nothing stay as given. The result uses "/" between folders.
+    std::string NomeNoDisco(const std::string& raiz, const std::string& relativo);
+
   private:
     struct Pasta {
         bool valida = false;

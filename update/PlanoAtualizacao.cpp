@@ -1,5 +1,6 @@
 #include "update/PlanoAtualizacao.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -93,7 +94,16 @@ std::string FormatarNumeroGeral(double valor, char separador)
 std::vector<std::string> PlanejarAtualizacao(const std::vector<TLinhaModulo>& linhas, IDiscoVersoes& disco,
                                              const TEntradaPlano& entrada)
 {
-    std::vector<std::string> lista;
+    std::vector<std::string> nomes;
+    for (TLinhaModulo& arquivo : PlanejarArquivos(linhas, disco, entrada))
+        nomes.push_back(std::move(arquivo.NomeArquivo));
+    return nomes;
+}
+
+std::vector<TLinhaModulo> PlanejarArquivos(const std::vector<TLinhaModulo>& linhas, IDiscoVersoes& disco,
+                                           const TEntradaPlano& entrada)
+{
+    std::vector<TLinhaModulo> lista;
     Rastrear(entrada, "2",
              "- Lê o \"Client Data Set\" p/buscar as versões das \"DLLs\" do \"BD\" e compará-las c/as \"Locais\".");
     Rastrear(entrada, "2",
@@ -107,8 +117,17 @@ std::vector<std::string> PlanejarAtualizacao(const std::vector<TLinhaModulo>& li
                 entrada.recusar(nome);
             continue;
         }
+        const std::string caminho = CaminhoNaPasta(entrada.pasta, nome);
+        const std::string caminhoExecutaveis = CaminhoNaPasta(entrada.pasta, PASTA_EXECUTAVEIS + nome);
+        const TLugarArquivo lugar = std::max(disco.Lugar(caminho), disco.Lugar(caminhoExecutaveis));
+        if (lugar != TLugarArquivo::Livre) {
+            const auto& aviso = lugar == TLugarArquivo::Pasta ? entrada.recusarPasta : entrada.recusar;
+            if (aviso)
+                aviso(nome);
+            continue;
+        }
         if (FormatarNumeroGeral(linha.Versao, entrada.separador) == sempreBaixar) {
-            lista.push_back(nome);
+            lista.push_back(linha);
             continue;
         }
         Rastrear(entrada, "2", "- Vai buscar e explodir a \"Versão\" e o \"Build\" da \"" + nome + "\" do \"BD\".");
@@ -117,12 +136,10 @@ std::vector<std::string> PlanejarAtualizacao(const std::vector<TLinhaModulo>& li
         const std::string versaoBanco = FormatarVersaoBanco(linha.Versao, entrada.separador) + "." +
                                         FormatarVersaoBanco(linha.Build, entrada.separador);
 
-        const std::string caminho = CaminhoNaPasta(entrada.pasta, nome);
         if (!disco.Existe(caminho)) {
-            lista.push_back(nome);
+            lista.push_back(linha);
             continue;
         }
-        const std::string caminhoExecutaveis = CaminhoNaPasta(entrada.pasta, PASTA_EXECUTAVEIS + nome);
         const std::string versaoLocal = disco.VersaoTexto(caminho);
         const std::string versaoExecutaveis =
             disco.Existe(caminhoExecutaveis) ? disco.VersaoTexto(caminhoExecutaveis) : VERSAO_AUSENTE;
@@ -131,11 +148,11 @@ std::vector<std::string> PlanejarAtualizacao(const std::vector<TLinhaModulo>& li
         Rastrear(entrada, "1",
                  "- Se diferente em pelo menos uma pasta, \"VESPERA\" ou \"EXECUTAVEIS\", adiciona p/\"Atualização\".");
         if (CompararVersoes(versaoBanco, versaoLocal, entrada.nivel, entrada.rastro) != 0) {
-            lista.push_back(nome);
+            lista.push_back(linha);
             Rastrear(entrada, "1", "- " + nome + " : Vs_Local = " + versaoLocal + ", Vs_Banco = " + versaoBanco);
         }
         else if (CompararVersoes(versaoBanco, versaoExecutaveis, entrada.nivel, entrada.rastro) != 0) {
-            lista.push_back(nome);
+            lista.push_back(linha);
             Rastrear(entrada, "1",
                      "- " + nome + " : Exec Vs_Local = " + versaoExecutaveis + ", Vs_Banco = " + versaoBanco);
         }

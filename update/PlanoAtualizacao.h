@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Receives one trace line (the caller decides where it goes).
@@ -38,13 +39,21 @@ inline constexpr const char* VERSAO_AUSENTE = "0.0.0.0";
 
 // ---- Planning ----
 
-// One row of the module list.
+// One shared file as the module list registers it; the planning passes on the records it lists, and the transfer
+// fetches and swaps each of them.
 struct TLinhaModulo {
+    TLinhaModulo(std::string nome = {}, int idModulo = 0, double versao = 0, double build = 0, std::string digesto = {})
+        : NomeArquivo(std::move(nome)), IdModulo(idModulo), Versao(versao), Build(build), Digesto(std::move(digesto))
+    {
+    }
     std::string NomeArquivo; // relative to both folders, "\" between folders
     int IdModulo = 0;
-    double Versao = 0; // major + minor / 100000
-    double Build = 0;  // release + build / 100000
+    double Versao = 0;   // major + minor / 100000
+    double Build = 0;    // release + build / 100000
+    std::string Digesto; // registered SHA-256 (hexadecimal), empty when none is registered
 };
+
+enum class TLugarArquivo { Livre, ForaDaPasta, Pasta };
 
 // What the planning asks of the disk.
 class IDiscoVersoes {
@@ -55,6 +64,13 @@ class IDiscoVersoes {
     // The installed version text with the last three parts zero-filled to five digits; raises when the file
     // has no readable version.
     virtual std::string VersaoTexto(const std::string& caminho) = 0;
+    // What stands in the way of writing a file at the path: a folder on the way that is not a real folder inside
+    // the program folder (a link out of it), or a folder at the path itself.
+    virtual TLugarArquivo Lugar(const std::string& caminho)
+    {
+        static_cast<void>(caminho);
+        return TLugarArquivo::Livre;
+    }
 };
 
 struct TEntradaPlano {
@@ -62,12 +78,18 @@ struct TEntradaPlano {
     std::string nivel;    // effective debug level
     char separador = '.'; // decimal separator the database numbers are written with
     TRastro rastro;       // trace lines
-    // A name that points outside the program folder: not listed, reported through this function.
+    // A name that points outside the program folder (by its text or through a link on disk): not listed,
+    // reported through this function.
     std::function<void(const std::string& nome)> recusar;
+    // A name that is a folder on disk: not listed, reported through this function.
+    std::function<void(const std::string& nome)> recusarPasta;
 };
 
 // The names to fetch, in row order, duplicates kept: a name whose database version is 9999.99999, a name
 // missing from the program folder, and a name whose copy in either folder ("Executaveis\") differs from the
 // database version, upwards or downwards. Versions are read only when needed; a read error raises.
+std::vector<TLinhaModulo> PlanejarArquivos(const std::vector<TLinhaModulo>& linhas, IDiscoVersoes& disco,
+                                           const TEntradaPlano& entrada);
+// The names of PlanejarArquivos.
 std::vector<std::string> PlanejarAtualizacao(const std::vector<TLinhaModulo>& linhas, IDiscoVersoes& disco,
                                              const TEntradaPlano& entrada);

@@ -4,19 +4,15 @@
 // Every file is written under a temporary name and renamed into place, and a copy in place is only ever renamed
 // to its "Old_" backup, never deleted: at any instant each folder holds a file's copy or its "Old_" backup, so an
 // update killed at any point is put right by the next one (RecuperarTrocasInterrompidas, ColetarLixo).
-#include <atomic>
-#include <cerrno>
+#include "update/TrocaDLLs.h"
+
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "configuracao/Lib_Variaveis.h"
 #include "configuracao/LogDepuracao.h"
@@ -24,6 +20,7 @@
 #include "dataset/ClientDataSet.h"
 #include "platform/Aplicacao.h"
 #include "platform/Cursor.h"
+#include "platform/EfeitosArquivo.h"
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
@@ -86,37 +83,51 @@ std::string NomeRemoto(const std::string& nome)
     return remoto;
 }
 
-// The paths of one listed name in both folders.
+// The paths of one listed name in both folders, each as the disk spells it (names match regardless of ASCII
+// letter case; a copy that is missing keeps the registered spelling).
 struct TCaminhos {
     std::string vespera, executaveis;             // the copies
     std::string reservaVespera, reservaExec;      // their "Old_" backups
     std::string novo;                             // the download ("New_", program folder)
     std::string novoExec, reserva2, reserva2Exec; // leftovers only
+    std::string nomeNoDisco;                      // the program folder's copy, relative, "/" between folders
 
     // `pasta`: the program folder, with its trailing separator.
-    TCaminhos(const std::string& pasta, const std::string& nome)
+    TCaminhos(const std::string& pasta, const std::string& nome, TListagemPastas& listagem)
     {
-        const std::string exec = EXECUTAVEIS + nome;
-        vespera = CaminhoNaPasta(pasta, nome);
+        nomeNoDisco = listagem.NomeNoDisco(pasta, nome);
+        const std::string exec = listagem.NomeNoDisco(pasta, EXECUTAVEIS + nome);
+        vespera = CaminhoNaPasta(pasta, nomeNoDisco);
         executaveis = CaminhoNaPasta(pasta, exec);
-        reservaVespera = CaminhoNaPasta(pasta, ComPrefixo(nome, PREFIXO_RESERVA));
+        reservaVespera = CaminhoNaPasta(pasta, ComPrefixo(nomeNoDisco, PREFIXO_RESERVA));
         reservaExec = CaminhoNaPasta(pasta, ComPrefixo(exec, PREFIXO_RESERVA));
-        novo = CaminhoNaPasta(pasta, ComPrefixo(nome, PREFIXO_NOVO));
+        novo = CaminhoNaPasta(pasta, ComPrefixo(nomeNoDisco, PREFIXO_NOVO));
         novoExec = CaminhoNaPasta(pasta, ComPrefixo(exec, PREFIXO_NOVO));
-        reserva2 = CaminhoNaPasta(pasta, ComPrefixo(nome, PREFIXO_RESERVA2));
+        reserva2 = CaminhoNaPasta(pasta, ComPrefixo(nomeNoDisco, PREFIXO_RESERVA2));
         reserva2Exec = CaminhoNaPasta(pasta, ComPrefixo(exec, PREFIXO_RESERVA2));
+    }
+    TCaminhos(const std::string& pasta, const std::string& nome, TListagemPastas&& listagem)
+        : TCaminhos(pasta, nome, listagem)
+    {
     }
 };
 
+// Whether anything is at the path (a link counts, whatever it points to).
 bool Existe(const std::string& caminho)
 {
-    struct stat info {};
-    return ::stat(caminho.c_str(), &info) == 0;
+    return TipoEntrada(caminho) != TTipoEntrada::Ausente;
+}
+
+// Nothing usable at the path: missing, or a link (never written through; it is replaced like a missing file).
+bool Vago(const std::string& caminho)
+{
+    const TTipoEntrada tipo = TipoEntrada(caminho);
+    return tipo == TTipoEntrada::Ausente || tipo == TTipoEntrada::Link;
 }
 
 void Apagar(const std::string& caminho)
 {
-    ::unlink(caminho.c_str());
+    Remover(caminho);
 }
 
 // The backup goes only while the copy it backs up is there.
@@ -129,17 +140,18 @@ void ApagarReserva(const std::string& copia, const std::string& reserva)
 // A copy missing while its "Old_" backup is there: the backup goes back to its name.
 void RestaurarReserva(const std::string& copia, const std::string& reserva)
 {
-    struct stat info {};
-    if (!Existe(copia) && ::lstat(reserva.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        ::rename(reserva.c_str(), copia.c_str());
+    if (Vago(copia) && TipoEntrada(reserva) == TTipoEntrada::Arquivo)
+        Renomear(reserva, copia);
 }
 
 // The same steps over every registered name, asking the folders' listing first: a backup or leftover the
 // listing does not hold is not looked for, a copy it holds is not looked up again.
 void Apagar(const std::string& caminho, TListagemPastas& listagem)
 {
-    if (listagem.Consultar(caminho) != TEntradaListada::Ausente && ::unlink(caminho.c_str()) == 0)
+    if (listagem.Consultar(caminho) != TEntradaListada::Ausente && Existe(caminho)) {
+        Apagar(caminho);
         listagem.Alterada();
+    }
 }
 
 void ApagarReserva(const std::string& copia, const std::string& reserva, TListagemPastas& listagem)
@@ -150,7 +162,8 @@ void ApagarReserva(const std::string& copia, const std::string& reserva, TListag
 
 void RestaurarReserva(const std::string& copia, const std::string& reserva, TListagemPastas& listagem)
 {
-    if (listagem.Consultar(reserva) == TEntradaListada::Ausente || listagem.Existe(copia))
+    if (listagem.Consultar(reserva) == TEntradaListada::Ausente ||
+        listagem.Consultar(copia) == TEntradaListada::Arquivo)
         return;
     RestaurarReserva(copia, reserva);
     listagem.Alterada();
@@ -162,66 +175,53 @@ std::string PastaDe(const std::string& caminho)
     return barra == std::string::npos ? std::string() : caminho.substr(0, barra + 1);
 }
 
-// A temporary name beside `destino`, of this process (a killed process's are removed by RemoverRestosDeBusca).
-std::string NomeTemporario(const std::string& destino)
-{
-    static std::atomic<unsigned> sequencia{0};
-    const std::size_t barra = destino.find_last_of('/');
-    const std::size_t inicio = barra == std::string::npos ? 0 : barra + 1;
-    return destino.substr(0, inicio) + PREFIXO_DOWNLOAD + destino.substr(inicio) + MARCA_DOWNLOAD +
-           std::to_string(::getpid()) + "-" + std::to_string(1000000 + ++sequencia);
-}
+// Whether the update may touch the copies of a name: the folders on their way are real folders inside the
+// program folder (no link out of it) and neither copy is a folder. The planning reports the names refused.
+class TLugares {
+  public:
+    explicit TLugares(std::string pasta) : m_pasta(std::move(pasta)) {}
 
-// Copies `origem` to a temporary name beside `destino`, with `destino`'s mode when it exists (otherwise the
-// source's), written to disk; returns the temporary name, empty when the copy could not be made (nothing left).
-std::string CopiarParaTemporario(const std::string& origem, const std::string& destino)
+    bool Permitidos(const std::string& vespera, const std::string& executaveis, TListagemPastas& listagem)
+    {
+        return Permitido(vespera, listagem) && Permitido(executaveis, listagem);
+    }
+
+  private:
+    bool Permitido(const std::string& caminho, TListagemPastas& listagem)
+    {
+        const std::string pasta = PastaDe(caminho);
+        auto achada = m_pastas.find(pasta);
+        if (achada == m_pastas.end())
+            achada = m_pastas.emplace(pasta, PastasDentroDaRaiz(m_pasta, caminho)).first;
+        if (!achada->second)
+            return false;
+        switch (listagem.Consultar(caminho)) {
+        case TEntradaListada::Pasta:
+            return false;
+        case TEntradaListada::Desconhecida:
+            return TipoEntrada(caminho) != TTipoEntrada::Pasta;
+        default:
+            return true;
+        }
+    }
+
+    std::string m_pasta;
+    std::map<std::string, bool> m_pastas;
+};
+
+// A copy of `origem` complete on disk beside `destino` (its missing folders made inside the program folder), with
+// `destino`'s mode when it is a regular file (otherwise the source's); empty when it could not be made, and then
+// nothing is left. `erro` receives the system's error number of a failure.
+std::unique_ptr<TArquivoTemporario> CopiarParaTemporario(const std::string& origem, const std::string& destino,
+                                                         int& erro)
 {
-    const int entrada = ::open(origem.c_str(), O_RDONLY | O_CLOEXEC);
-    if (entrada < 0)
-        return {};
-    struct stat info {};
-    if (::fstat(entrada, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(entrada);
-        return {};
-    }
-    struct stat atual {};
-    const mode_t modo = (::stat(destino.c_str(), &atual) == 0 ? atual.st_mode : info.st_mode) & 07777;
-    std::error_code ignorado;
-    std::filesystem::create_directories(PastaDe(destino), ignorado);
-    const std::string temporario = NomeTemporario(destino);
-    const int saida = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (saida < 0) {
-        ::close(entrada);
-        return {};
-    }
-    bool ok = true;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t lidos = ::read(entrada, buffer, sizeof buffer);
-        if (lidos < 0 && errno == EINTR)
-            continue;
-        if (lidos <= 0) {
-            ok = lidos == 0;
-            break;
-        }
-        for (ssize_t escritos = 0; escritos < lidos && ok;) {
-            const ssize_t n = ::write(saida, buffer + escritos, static_cast<std::size_t>(lidos - escritos));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                ok = false;
-            else
-                escritos += n;
-        }
-        if (!ok)
-            break;
-    }
-    ok = ok && ::fchmod(saida, modo) == 0 && ::fsync(saida) == 0;
-    ok = ::close(saida) == 0 && ok;
-    ::close(entrada);
-    if (!ok) {
-        Apagar(temporario);
-        return {};
+    auto temporario = std::make_unique<TArquivoTemporario>();
+    if (!CriarPastasDentroDaRaiz(PastaPrograma(), destino, erro))
+        return nullptr;
+    if (!temporario->Criar(NomeTemporarioAoLado(destino, PREFIXO_DOWNLOAD, MARCA_DOWNLOAD)) ||
+        !temporario->CopiarDe(origem) || !temporario->Concluir(ModoDaSubstituicao(destino, temporario->ModoOrigem()))) {
+        erro = temporario->Erro();
+        return nullptr;
     }
     return temporario;
 }
@@ -231,38 +231,38 @@ void CopiarSemSobrescrever(const std::string& origem, const std::string& destino
 {
     if (Existe(destino))
         return;
-    const std::string temporario = CopiarParaTemporario(origem, destino);
-    if (temporario.empty())
-        return;
-    // link() never replaces: a copy another process put there meanwhile stays.
-    ::link(temporario.c_str(), destino.c_str());
-    Apagar(temporario);
+    int erro = 0;
+    const auto temporario = CopiarParaTemporario(origem, destino, erro);
+    // A link never replaces: a copy another process put there meanwhile stays.
+    if (temporario)
+        temporario->LigarSemSobrescrever(destino);
 }
 
-enum class ResultadoTroca { Trocado, RenomeFalhou };
+enum class ResultadoTroca { Trocado, RenomeFalhou, CopiaFalhou };
 
 // Puts the downloaded file `novo` in place of `copia`, keeping the copy as `reserva` until the caller deletes it.
 // The new copy is complete on disk under a temporary name before the old one is renamed; when it cannot take
-// the name, the backup takes it back.
-ResultadoTroca Trocar(const std::string& novo, const std::string& copia, const std::string& reserva)
+// the name, the backup takes it back. `erro` receives the system's error number of a failed copy.
+ResultadoTroca Trocar(const std::string& novo, const std::string& copia, const std::string& reserva, int& erro)
 {
     RestaurarReserva(copia, reserva);
-    const std::string temporario = CopiarParaTemporario(novo, copia);
-    if (!Existe(copia)) {
-        if (!temporario.empty() && ::rename(temporario.c_str(), copia.c_str()) != 0)
-            Apagar(temporario);
+    const auto temporario = CopiarParaTemporario(novo, copia, erro);
+    if (!temporario)
+        return ResultadoTroca::CopiaFalhou; // the copy in place is not touched
+    if (Vago(copia)) {
+        if (!temporario->Substituir(copia)) {
+            erro = temporario->Erro();
+            return ResultadoTroca::CopiaFalhou;
+        }
         return ResultadoTroca::Trocado;
     }
     Apagar(reserva);
-    if (::rename(copia.c_str(), reserva.c_str()) != 0) {
-        if (!temporario.empty())
-            Apagar(temporario);
+    if (Renomear(copia, reserva) != 0)
         return ResultadoTroca::RenomeFalhou;
-    }
-    if (temporario.empty() || ::rename(temporario.c_str(), copia.c_str()) != 0) {
-        ::rename(reserva.c_str(), copia.c_str());
-        if (!temporario.empty())
-            Apagar(temporario);
+    if (!temporario->Substituir(copia)) {
+        erro = temporario->Erro();
+        Renomear(reserva, copia);
+        return ResultadoTroca::CopiaFalhou;
     }
     return ResultadoTroca::Trocado;
 }
@@ -296,12 +296,6 @@ class Progresso {
     bool m_ativo = false;
 };
 
-std::string Digesto(const std::string& nome)
-{
-    const auto item = DigestosAtualizacao.find(nome);
-    return item == DigestosAtualizacao.end() ? std::string() : item->second;
-}
-
 } // namespace
 
 // ---- Messages ----
@@ -326,6 +320,35 @@ std::string MensagemAtualizacaoFalhou(const std::string& nome, const std::string
            std::string(89, ' ') + QUEBRA_LINHA + erro;
 }
 
+std::string MensagemSemDigesto(const std::string& nome)
+{
+    return "Não foi possível atualizar a \"DLL : " + nome +
+           "\": não há código de verificação (SHA-256) registrado para ela no \"Banco de Dados\"." + QUEBRA_LINHA +
+           USARA_DESATUALIZADA + QUEBRA_LINHA +
+           "O \"Administrador\" do \"Sistema\" deve registrá-lo com o comando \"registrar-digestos\".";
+}
+
+std::string MensagemDigestoDiferente(const std::string& nome)
+{
+    return "Não foi possível copiar a \"DLL : " + nome +
+           "\", do \"Servidor\": o arquivo baixado não confere com o código de verificação (SHA-256) registrado no "
+           "\"Banco de Dados\"." +
+           QUEBRA_LINHA + USARA_DESATUALIZADA + QUEBRA_LINHA + CHAME_SUPORTE;
+}
+
+std::string MensagemSemEspaco(const std::string& nome, std::int64_t necessario, std::int64_t livre)
+{
+    return "Não foi possível atualizar a \"DLL : " + nome + "\": não há espaço livre no disco (são necessários " +
+           std::to_string(necessario) + " bytes; livres: " + std::to_string(livre) + ")." + QUEBRA_LINHA +
+           USARA_DESATUALIZADA + QUEBRA_LINHA + CHAME_SUPORTE;
+}
+
+std::string MensagemGravacaoFalhou(const std::string& nome, const std::string& pasta, const std::string& motivo)
+{
+    return "O \"ATIVADOR\" não conseguiu gravar a \"DLL " + nome + "\" na pasta \"" + pasta + "\": " + motivo + "." +
+           QUEBRA_LINHA + USARA_DESATUALIZADA + QUEBRA_LINHA + CHAME_SUPORTE;
+}
+
 std::string MensagemDllAusente(const std::string& nome)
 {
     return "Não encontrou a \"DLL\" :  \"" + nome + "\", no \"Servidor\"." + QUEBRA_LINHA +
@@ -336,34 +359,21 @@ std::string MensagemDllAusente(const std::string& nome)
 
 // ---- The lock ----
 
-TTravaAtualizacao::~TTravaAtualizacao()
-{
-    if (m_fd >= 0)
-        ::close(m_fd); // releases the lock
-}
-
 bool TTravaAtualizacao::Obter(const std::string& pasta, const std::function<bool(const std::string&)>& esperar)
 {
-    const int fd = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw EInOutError("Não foi possível abrir a pasta \"" + pasta + "\": " + std::strerror(errno));
+    if (const int erro = m_trava.Abrir(pasta); erro != 0)
+        throw EInOutError("Não foi possível abrir a pasta \"" + pasta + "\": " + std::strerror(erro));
     auto proximaPergunta = std::chrono::steady_clock::now();
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            m_fd = fd;
+        int erro = 0;
+        if (m_trava.Tentar(erro))
             return true;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            const int erro = errno;
-            ::close(fd);
+        if (erro != 0)
             throw EInOutError("Não foi possível reservar a pasta \"" + pasta + "\": " + std::strerror(erro));
-        }
         const auto agora = std::chrono::steady_clock::now();
         if (agora >= proximaPergunta) {
-            if (esperar && !esperar(MOTIVO_ESPERA_ATUALIZACAO)) {
-                ::close(fd);
+            if (esperar && !esperar(MOTIVO_ESPERA_ATUALIZACAO))
                 return false;
-            }
             proximaPergunta = agora + std::chrono::seconds(1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -374,13 +384,16 @@ void RecuperarTrocasInterrompidas(TClientDataSet& ListaModulos)
 {
     const std::string pasta = PastaPrograma();
     TListagemPastas listagem;
+    TLugares lugares(pasta);
     TField& campo = ListaModulos.FieldByName("NOME_ARQUIVO_APLICACAO");
     for (ListaModulos.First(); !ListaModulos.Eof(); ListaModulos.Next()) {
         const std::string nome = campo.AsString();
-        if (!NomeDentroDaPasta(nome))
+        if (!NomeDentroDaPasta(nome) ||
+            !lugares.Permitidos(CaminhoNaPasta(pasta, nome), CaminhoNaPasta(pasta, EXECUTAVEIS + nome), listagem))
             continue;
         // The backup's path only when the copy is missing: this runs over every registered file at each start.
-        for (const std::string& relativo : {nome, EXECUTAVEIS + nome}) {
+        for (const std::string& registrado : {nome, EXECUTAVEIS + nome}) {
+            const std::string relativo = listagem.NomeNoDisco(pasta, registrado);
             const std::string copia = CaminhoNaPasta(pasta, relativo);
             if (!listagem.Existe(copia))
                 RestaurarReserva(copia, CaminhoNaPasta(pasta, ComPrefixo(relativo, PREFIXO_RESERVA)), listagem);
@@ -460,30 +473,40 @@ void ConectarFTP()
 
 namespace {
 
-// A download that did not give a usable file; the disk copies stay.
-struct TDownloadFalhou {};
+// How the fetch of one file ended.
+enum class TResultadoBusca {
+    Baixado,          // whole and with its registered digest, in its "New_" file
+    TamanhoDiferente, // short after every download
+    TamanhoZero,      // the server gives size 0: never a copy replaced by nothing
+    Cancelado,        // the user stopped the transfer
+    SemDigesto,       // no digest registered: nothing is fetched
+    DigestoDiferente, // the bytes never matched the registered digest
+    SemEspaco,        // the disk cannot hold what the swap needs: nothing is fetched
+};
 
-// Fetches `nome` into its "New_" file with up to three downloads; true when the file arrived whole and with its
-// registered digest. A server that gives size 0, a digest that does not match after every attempt, no
-// registered digest and a cancelled transfer are failed downloads; a refused or broken transfer raises.
-bool Baixar(TMyFtp& ftp, const std::string& nome, std::int64_t tamanhoServidor, Progresso& progresso)
+// Fetches the file of `registro` into its "New_" file with up to three downloads. A refused or broken transfer
+// raises.
+TResultadoBusca Baixar(TMyFtp& ftp, const TLinhaModulo& registro, const std::string& remoto, const std::string& novo,
+                       std::int64_t tamanhoServidor, Progresso& progresso)
 {
+    const std::string& nome = registro.NomeArquivo;
     if (tamanhoServidor == 0)
-        return false; // never a copy replaced by nothing
+        return TResultadoBusca::TamanhoZero;
+    if (Trim(registro.Digesto).empty())
+        return TResultadoBusca::SemDigesto;
     TArquivoBusca arquivo;
     arquivo.pasta = PastaPrograma();
-    arquivo.nomeLocal = ComPrefixo(nome, PREFIXO_NOVO);
-    arquivo.nomeRemoto = NomeRemoto(nome);
+    arquivo.nomeLocal = novo.substr(arquivo.pasta.size());
+    arquivo.nomeRemoto = remoto;
     arquivo.tamanho = tamanhoServidor;
-    arquivo.sha256 = Digesto(nome);
+    arquivo.sha256 = registro.Digesto;
     TOpcoesBusca opcoes;
     opcoes.downloads = 1;
     opcoes.progresso = [&progresso, tamanhoServidor](std::int64_t recebidos, std::int64_t total) {
         return progresso.Atualizar(recebidos, total >= 0 ? total : tamanhoServidor);
     };
-    const std::string novo = CaminhoNaPasta(arquivo.pasta, arquivo.nomeLocal);
-    bool baixou = false;
-    for (int tentativa = 1; tentativa <= TENTATIVAS_DOWNLOAD && !baixou; ++tentativa) {
+    TResultadoBusca resultado = TResultadoBusca::TamanhoDiferente;
+    for (int tentativa = 1; tentativa <= TENTATIVAS_DOWNLOAD; ++tentativa) {
         Apagar(novo);
         DownloadConcluido = false;
         bool repetir = true;
@@ -492,31 +515,97 @@ bool Baixar(TMyFtp& ftp, const std::string& nome, std::int64_t tamanhoServidor, 
             // The transfer into a descriptor gives no notification of its own: its end is this return.
             if (ftp.OnAfterGet)
                 ftp.OnAfterGet();
-            baixou = DownloadConcluido;
+            if (DownloadConcluido)
+                resultado = TResultadoBusca::Baixado;
         }
         catch (const ETamanhoDiferente&) {
+            resultado = TResultadoBusca::TamanhoDiferente;
         }
         catch (const EDigestoRecusado&) {
-            repetir = !arquivo.sha256.empty();
+            resultado = TResultadoBusca::DigestoDiferente;
         }
         catch (const ETransferenciaCancelada&) {
+            resultado = TResultadoBusca::Cancelado;
             repetir = false;
         }
         Rastro("1", "- Acabou de copiar a DLL : \"" + nome + "\" na Pasta \"VESPERA\" ...");
-        if (!repetir)
+        if (resultado == TResultadoBusca::Baixado || !repetir)
             break;
     }
-    if (!baixou)
+    if (resultado != TResultadoBusca::Baixado)
         Apagar(novo);
-    return baixou;
+    return resultado;
 }
 
-void TrocarEmUmaPasta(const std::string& nome, const std::string& novo, const std::string& copia,
-                      const std::string& reserva, Progresso& progresso)
+// What the swap of a file needs on disk: its "New_" file and the new copy in each folder, beside the copies kept
+// until both are in place.
+std::int64_t EspacoDaTroca(std::int64_t tamanho)
 {
-    if (Trocar(novo, copia, reserva) == ResultadoTroca::Trocado)
+    return 3 * tamanho;
+}
+
+// The box and the lines of a fetch that gave no usable file while both copies are on disk.
+void RelatarDownloadFalhou(const std::string& nome, TResultadoBusca resultado, std::int64_t necessario,
+                           std::int64_t livre)
+{
+    std::string caixa = MensagemDownloadFalhou(nome);
+    std::string motivo =
+        "- Após algumas tentativas, o tamanho da \"DLL\" copiada não bate com o original. Operação abortada!";
+    std::string conexao = "- Pode ser apenas um problema de conexão!";
+    switch (resultado) {
+    case TResultadoBusca::SemDigesto:
+        caixa = MensagemSemDigesto(nome);
+        motivo = "- Não há código de verificação (SHA-256) registrado para ela no \"Banco de Dados\": nada foi "
+                 "baixado. Registre-o com o comando \"registrar-digestos\". Operação abortada!";
+        conexao.clear();
+        break;
+    case TResultadoBusca::DigestoDiferente:
+        caixa = MensagemDigestoDiferente(nome);
+        motivo = "- Após algumas tentativas, a \"DLL\" copiada não confere com o código de verificação (SHA-256) "
+                 "registrado. Operação abortada!";
+        conexao.clear();
+        break;
+    case TResultadoBusca::SemEspaco:
+        caixa = MensagemSemEspaco(nome, necessario, livre);
+        motivo = "- Não há espaço livre no disco para a atualização: são necessários " + std::to_string(necessario) +
+                 " bytes; livres: " + std::to_string(livre) + ". Nada foi baixado. Operação abortada!";
+        conexao.clear();
+        break;
+    default:
+        break;
+    }
+    CaixaSimples(caixa);
+    if (NivelDepuracaoAtivo != "1")
         return;
+    GravarLog("- ... ");
+    GravarLog("- Não conseguiu copiar a \"DLL " + nome + "\", pra fazer a atualização!");
+    if (!conexao.empty())
+        GravarLog(conexao);
+    GravarLog(motivo);
+    GravarLog("- ... ");
+}
+
+// Swaps the downloaded file into one folder; true when the new copy is in place. A failure keeps that folder's
+// copy and is told in a box and in the log.
+bool TrocarEmUmaPasta(const std::string& nome, const std::string& novo, const std::string& copia,
+                      const std::string& reserva, const char* pasta, Progresso& progresso)
+{
+    int erro = 0;
+    const ResultadoTroca resultado = Trocar(novo, copia, reserva, erro);
+    if (resultado == ResultadoTroca::Trocado)
+        return true;
     progresso.Terminar();
+    if (resultado == ResultadoTroca::CopiaFalhou) {
+        const std::string motivo = erro != 0 ? std::strerror(erro) : std::string("erro desconhecido");
+        CaixaSimples(MensagemGravacaoFalhou(nome, pasta, motivo));
+        if (NivelDepuracaoAtivo == "1")
+            for (const std::string& linha : {std::string("- ... "),
+                                             "- O \"ATIVADOR\" não conseguiu gravar a \"DLL " + nome +
+                                                 "\" na pasta \"" + pasta + "\": " + motivo + ".",
+                                             std::string("- ... ")})
+                GravarLog(linha);
+        return false;
+    }
     CaixaSimples(MensagemRenomeFalhou(nome));
     if (NivelDepuracaoAtivo == "1")
         for (const std::string& linha :
@@ -526,6 +615,7 @@ void TrocarEmUmaPasta(const std::string& nome, const std::string& novo, const st
                           "sido copiada."),
               std::string("- ... ")})
             GravarLog(linha);
+    return false;
 }
 
 } // namespace
@@ -537,33 +627,42 @@ void CopiarDLLs()
     std::int64_t tamanhoServidor = 0;
     std::string nome;
     Progresso progresso;
-    const std::size_t total = ListaAtualizacao.size();
+    const std::string pasta = PastaPrograma();
+    const std::size_t total = ArquivosAtualizacao.size();
     try {
         for (std::size_t i = 0; i < total; ++i) {
-            nome = ListaAtualizacao[i];
-            if (!NomeDentroDaPasta(nome)) {
-                progresso.Terminar();
-                MostrarMensagem(TITULO_NOME_FORA_DA_PASTA, MensagemAtualizacaoForaDaPasta(nome), TipoIcone::Erro);
-                GravarLog(LinhaNomeForaDaPasta(nome));
-                continue;
-            }
-            const TCaminhos c(PastaPrograma(), nome);
+            // The planning let in only names inside the program folder.
+            const TLinhaModulo& registro = ArquivosAtualizacao[i];
+            nome = registro.NomeArquivo;
+            const TCaminhos c(pasta, nome, TListagemPastas());
             progresso.Iniciar(nome + " (" + std::to_string(i + 1) + " de " + std::to_string(total) + ")");
-            tamanhoServidor = FtpAtualizacao->Size(NomeRemoto(nome));
+            std::string remoto = NomeRemoto(nome);
+            tamanhoServidor = FtpAtualizacao->Size(remoto);
+            // A server whose names match only in the case the disk spells them.
+            if (tamanhoServidor < 0 && c.nomeNoDisco != remoto) {
+                const std::int64_t tamanho = FtpAtualizacao->Size(c.nomeNoDisco);
+                if (tamanho >= 0) {
+                    remoto = c.nomeNoDisco;
+                    tamanhoServidor = tamanho;
+                }
+            }
 
-            if (!Baixar(*FtpAtualizacao, nome, tamanhoServidor, progresso)) {
+            // A file in a folder that does not exist yet: both folders get it before the download.
+            int erroPasta = 0;
+            if (!CriarPastasDentroDaRaiz(pasta, c.novo, erroPasta) ||
+                !CriarPastasDentroDaRaiz(pasta, c.executaveis, erroPasta))
+                throw EInOutError("Não foi possível criar a pasta do arquivo \"" + nome +
+                                  "\": " + std::strerror(erroPasta));
+            const std::int64_t necessario = EspacoDaTroca(tamanhoServidor);
+            const std::int64_t livre = EspacoLivre(PastaDe(c.novo));
+            const TResultadoBusca resultado =
+                tamanhoServidor > 0 && livre >= 0 && livre < necessario
+                    ? TResultadoBusca::SemEspaco
+                    : Baixar(*FtpAtualizacao, registro, remoto, c.novo, tamanhoServidor, progresso);
+            if (resultado != TResultadoBusca::Baixado) {
                 progresso.Terminar();
                 if (Existe(c.vespera) && Existe(c.executaveis)) {
-                    CaixaSimples(MensagemDownloadFalhou(nome));
-                    if (NivelDepuracaoAtivo == "1")
-                        for (const std::string& linha :
-                             {std::string("- ... "),
-                              "- Não conseguiu copiar a \"DLL " + nome + "\", pra fazer a atualização!",
-                              std::string("- Pode ser apenas um problema de conexão!"),
-                              std::string("- Após algumas tentativas, o tamanho da \"DLL\" copiada não bate com o "
-                                          "original. Operação abortada!"),
-                              std::string("- ... ")})
-                            GravarLog(linha);
+                    RelatarDownloadFalhou(nome, resultado, necessario, livre);
                 }
                 else if (NivelDepuracaoAtivo == "1") {
                     for (const std::string& linha :
@@ -578,9 +677,10 @@ void CopiarDLLs()
                 continue;
             }
 
-            TrocarEmUmaPasta(nome, c.novo, c.vespera, c.reservaVespera, progresso);
-            TrocarEmUmaPasta(nome, c.novo, c.executaveis, c.reservaExec, progresso);
-            Rastro("1", "- Acabou de copiar a DLL : \"" + SemPastas(nome) + "\" na Pasta \"EXECUTAVEIS\" ...");
+            TrocarEmUmaPasta(nome, c.novo, c.vespera, c.reservaVespera, "VESPERA", progresso);
+            // The line says a copy was made: not when it failed (the box and the log have said why).
+            if (TrocarEmUmaPasta(nome, c.novo, c.executaveis, c.reservaExec, "EXECUTAVEIS", progresso))
+                Rastro("1", "- Acabou de copiar a DLL : \"" + SemPastas(nome) + "\" na Pasta \"EXECUTAVEIS\" ...");
             ApagarReserva(c.vespera, c.reservaVespera);
             ApagarReserva(c.executaveis, c.reservaExec);
             Apagar(c.novo);
@@ -600,7 +700,7 @@ void CopiarDLLs()
                 GravarLog("- E2 - Não conseguiu copiar a \"DLL " + nome + "\", do \"Servidor\"!");
             }
         }
-        const TCaminhos c(PastaPrograma(), nome);
+        const TCaminhos c(PastaPrograma(), nome, TListagemPastas());
         if (Existe(c.vespera) || Existe(c.executaveis)) {
             if (!Existe(c.executaveis))
                 CopiarSemSobrescrever(c.vespera, c.executaveis);
@@ -630,12 +730,15 @@ void ColetarLixo(TClientDataSet& ListaModulos)
     const std::string pasta = PastaPrograma();
     std::set<std::string> pastas{pasta, pasta + "Executaveis/"};
     TListagemPastas listagem;
+    TLugares lugares(pasta);
     TField& campo = ListaModulos.FieldByName("NOME_ARQUIVO_APLICACAO");
     for (ListaModulos.First(); !ListaModulos.Eof(); ListaModulos.Next()) {
         const std::string nome = campo.AsString();
         if (!NomeDentroDaPasta(nome))
             continue; // the planning has reported it
-        const TCaminhos c(pasta, nome);
+        const TCaminhos c(pasta, nome, listagem);
+        if (!lugares.Permitidos(c.vespera, c.executaveis, listagem))
+            continue; // likewise
         pastas.insert(PastaDe(c.vespera));
         pastas.insert(PastaDe(c.executaveis));
         RestaurarReserva(c.vespera, c.reservaVespera, listagem);

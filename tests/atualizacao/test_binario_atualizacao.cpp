@@ -386,4 +386,58 @@ TEST(InicioAbortado, ArquivoEmLugarNenhumNoNivel1)
               std::string::npos);
 }
 
+// An installation as administrators make them, at level "1": a new file in a folder that exists nowhere yet, a name
+// registered in capitals while the disk and the server spell it otherwise (and it is current), and a damaged copy
+// whose version cannot be read. The start repairs what it can and reaches the login window without a box.
+TEST(InicioReparado, InstalacaoComoAdministradoresFazem)
+{
+    TServidorFTP servidor;
+    for (int i = 1; i <= ARQUIVOS; ++i)
+        servidor.CriarArquivo(Nome(i), Conteudo("1.7.0.123", i, Tamanho(i)));
+    const std::string novo = Conteudo("1.7.0.123", 21, 30000);
+    const std::string comum = Conteudo("1.7.0.123", 22, 20000);
+    servidor.CriarArquivo("novo/X.dll", novo);
+    servidor.CriarArquivo("Comum.dll", comum);
+    BancoTeste banco;
+    std::string sql = Semente(servidor, servidor.Porta());
+    sql.resize(sql.size() - std::string("COMMIT;\n").size());
+    const std::pair<int, std::string> extras[] = {{98, "novo\\X.dll"}, {99, "COMUM.DLL"}};
+    for (const auto& [id, nome] : extras) {
+        const std::string m = std::to_string(id);
+        std::string remoto = nome == "COMUM.DLL" ? "Comum.dll" : "novo/X.dll";
+        sql += "INSERT INTO SYS_MODULO (ID_SYS_MODULO, ID_COD_TIPO_MODULO, ID_COD_STATUS) VALUES (" + m +
+               ", 2, 1);\nINSERT INTO SYS_MODULO_PLATAFORMA (ID_SYS_MODULO_PLATAFORMA, ID_SYS_MODULO, "
+               "ID_SYS_PLATAFORMA) VALUES (" +
+               m + ", " + m +
+               ", 1);\nINSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, "
+               "NOME_ARQUIVO_APLICACAO, HASH_SHA256) VALUES (" +
+               m + ", " + m + ", '" + nome + "', '" + DigestoSHA256Arquivo(servidor.Pasta() + "/" + remoto) +
+               "');\nINSERT INTO SYS_VERSAO_MODULO (ID_SYS_VERSAO_MODULO, ID_SYS_MODULO_PLATAFORMA, VERSAO_MODULO) "
+               "VALUES (" +
+               m + ", " + m +
+               ", 1.00007);\nINSERT INTO SYS_BUILD_VERSAO (ID_SYS_BUILD_VERSAO, ID_SYS_VERSAO_MODULO, "
+               "BUILD_VERSAO) VALUES (" +
+               m + ", " + m + ", 0.00123);\n";
+    }
+    banco.Script(sql + "COMMIT;\n");
+    PastaPrograma programa(banco.Caminho(), "SYSDBA", "masterkey");
+    programa.pasta.Escrever(Nome(1), "MZ" + std::string(4094, '\0')); // damaged
+    programa.pasta.Escrever("Comum.dll", comum);
+    programa.pasta.Escrever("Executaveis/Comum.dll", comum);
+    std::string saida;
+    EXPECT_EQ(programa.Executar(saida), 0) << saida;
+    EXPECT_NE(saida.find("[janela pronta]"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("[caixa]"), std::string::npos) << saida;
+    EXPECT_EQ(programa.Problemas(true), "");
+    EXPECT_EQ(programa.pasta.Ler("novo/X.dll"), novo);
+    EXPECT_EQ(programa.pasta.Ler("Executaveis/novo/X.dll"), novo);
+    EXPECT_EQ(programa.pasta.Ler("Comum.dll"), comum);
+    EXPECT_FALSE(programa.pasta.Existe("COMUM.DLL"));
+    const std::vector<std::string> pedidos = servidor.Log();
+    EXPECT_EQ(std::count(pedidos.begin(), pedidos.end(), "RETR Comum.dll"), 0);
+    EXPECT_EQ(std::count(pedidos.begin(), pedidos.end(), "RETR " + Nome(1)), 1);
+    const std::string log = programa.pasta.Ler("Ativador.log");
+    EXPECT_NE(log.find("- A versão do arquivo \"" + Nome(1) + "\" não pôde ser lida ("), std::string::npos) << log;
+}
+
 } // namespace

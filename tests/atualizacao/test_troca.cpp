@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +21,7 @@
 #include "dataset/ClientDataSet.h"
 #include "platform/Excecoes.h"
 #include "support/BancoTeste.h"
+#include "update/BuscaArquivo.h"
 #include "update/ServidorFTP.h"
 #include "workstation/Lib_Criptografia.h"
 
@@ -320,17 +325,21 @@ TEST(Troca, DownloadQueFalhaNaoTrocaESegueParaOProximo)
 {
     const std::string grande = V17 + std::string(1024 * 1024, 'x'); // slow enough to be cancelled
     const std::string vazio = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    // What the box and the log say: the sizes never matched, or the digest is missing or never matched.
+    enum class Motivo { Tamanho, SemDigesto, DigestoDiferente };
     struct Caso {
         const char* descricao;
         std::string nome, servido, digesto;
         int retr, tentativas;
         bool cancelar;
+        Motivo motivo = Motivo::Tamanho;
     };
     const Caso casos[] = {
         {"tres downloads curtos", "curto-A.dll", V17, "*", 3, 3, false},
-        {"digesto diferente", "A.dll", V17, std::string(64, 'a'), 3, 3, false},
+        {"digesto diferente", "A.dll", V17, std::string(64, 'a'), 3, 3, false, Motivo::DigestoDiferente},
         {"tamanho 0 no servidor", "A.dll", "", vazio, 0, 0, false},
-        {"sem digesto registrado", "A.dll", V17, "", 0, 1, false},
+        // Nothing is downloaded, and no line says it was.
+        {"sem digesto registrado", "A.dll", V17, "", 0, 0, false, Motivo::SemDigesto},
         {"cancelado", "lento-A.dll", grande, "*", 1, 1, true},
     };
     for (const Caso& k : casos) {
@@ -352,9 +361,30 @@ TEST(Troca, DownloadQueFalhaNaoTrocaESegueParaOProximo)
         std::vector<std::string> exec{"B.dll", k.nome};
         std::sort(exec.begin(), exec.end());
         EXPECT_EQ(Conteudo(c.ambiente.pasta / "Executaveis"), exec);
-        EXPECT_EQ(c.Caixas(), std::vector<std::string>{CaixaDownload(k.nome)});
+        std::string caixa = CaixaDownload(k.nome);
+        std::vector<std::string> falha = FalhaDownload(k.nome);
+        if (k.motivo == Motivo::SemDigesto) {
+            caixa = "Ativador|Não foi possível atualizar a \"DLL : A.dll\": não há código de verificação (SHA-256) "
+                    "registrado para ela no \"Banco de Dados\".\n\rO \"Sistema\" usará a que já existe no disco, que "
+                    "está \"desatualizada\"!\n\rO \"Administrador\" do \"Sistema\" deve registrá-lo com o comando "
+                    "\"registrar-digestos\".";
+            falha = {"- ... ", "- Não conseguiu copiar a \"DLL A.dll\", pra fazer a atualização!",
+                     "- Não há código de verificação (SHA-256) registrado para ela no \"Banco de Dados\": nada foi "
+                     "baixado. Registre-o com o comando \"registrar-digestos\". Operação abortada!",
+                     "- ... "};
+        }
+        if (k.motivo == Motivo::DigestoDiferente) {
+            caixa = "Ativador|Não foi possível copiar a \"DLL : A.dll\", do \"Servidor\": o arquivo baixado não "
+                    "confere com o código de verificação (SHA-256) registrado no \"Banco de Dados\".\n\rO \"Sistema\" "
+                    "usará a que já existe no disco, que está \"desatualizada\"!\n\rSe isto persistir ou ocorrer "
+                    "alguma anormalidade no \"Sistema\", chame o \"Suporte Técnico\".";
+            falha = {"- ... ", "- Não conseguiu copiar a \"DLL A.dll\", pra fazer a atualização!",
+                     "- Após algumas tentativas, a \"DLL\" copiada não confere com o código de verificação (SHA-256) "
+                     "registrado. Operação abortada!",
+                     "- ... "};
+        }
+        EXPECT_EQ(c.Caixas(), std::vector<std::string>{caixa});
         std::vector<std::string> linhas(static_cast<std::size_t>(k.tentativas), Vespera(k.nome));
-        const std::vector<std::string> falha = FalhaDownload(k.nome);
         linhas.insert(linhas.end(), falha.begin(), falha.end());
         linhas.push_back(Exec(k.nome));
         EXPECT_EQ(c.ambiente.Log(), Linhas({OK}) + Comparar(k.nome, LOCAL_16) + Comparar("B.dll", LOCAL_16) +
@@ -640,6 +670,263 @@ TEST(Troca, UmaAtualizacaoPorVezNaPasta)
                               "p/\"Atualização\".",
                               "- A \"Lista de Atualização de DLLs\" está vazia. Não tem \"DLL\" pra \"Atualizar\".",
                               COLETA, FINAL}));
+        }
+    }
+}
+
+// Links planted in the program folder are never followed out of it: a linked copy is replaced, not written
+// through, and lends no mode; a folder on the way that is a link refuses the name. A swapped file keeps only the
+// rwx bits of the copy it replaces, never set-uid, set-gid, sticky or write for others.
+TEST(Troca, LinksNaPastaDoProgramaNaoSaoSeguidos)
+{
+    Cenario c;
+    PastaTemporaria fora("ativador-fora");
+    fora.Escrever("alvo.dll", V17); // already the registered version, set-uid
+    fs::permissions(fora / "alvo.dll", fs::perms(04750));
+    c.Registrar("Ligado.dll", V17);
+    c.Disco("Ligado.dll", V17);
+    fs::create_symlink(fora / "alvo.dll", c.ambiente.pasta / "Executaveis/Ligado.dll");
+    c.Registrar("Modo.dll", V17);
+    c.Disco("Modo.dll", V16, fs::perms(07777));
+    c.Disco("Executaveis\\Modo.dll", V16, fs::perms(0640));
+    c.Registrar("lnk\\x.dll", V17);
+    fs::create_directory_symlink(fora.Raiz(), c.ambiente.pasta / "lnk");
+    EXPECT_EQ(c.Rodar("1"), "");
+
+    EXPECT_EQ(fora.Ler("alvo.dll"), V17);
+    EXPECT_EQ(fs::status(fora / "alvo.dll").permissions(), fs::perms(04750));
+    EXPECT_EQ(Conteudo(fora.Raiz()), std::vector<std::string>{"alvo.dll"});
+    const fs::path ligado = c.ambiente.pasta / "Executaveis/Ligado.dll";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ligado))) << "the link is replaced by the file";
+    EXPECT_EQ(Ler(c.ambiente, "Executaveis/Ligado.dll"), V17);
+    EXPECT_EQ(fs::status(ligado).permissions() & (fs::perms::set_uid | fs::perms::set_gid), fs::perms::none);
+    EXPECT_EQ(fs::status(c.ambiente.pasta / "Modo.dll").permissions(), fs::perms(0775));
+    EXPECT_EQ(fs::status(c.ambiente.pasta / "Executaveis/Modo.dll").permissions(), fs::perms(0640));
+    EXPECT_EQ(Ler(c.ambiente, "Modo.dll"), V17);
+    EXPECT_EQ(c.Retr("lnk/x.dll"), 0);
+    EXPECT_EQ(c.Caixas(), std::vector<std::string>{"Atualização|O arquivo \"lnk\\x.dll\", registrado no \"Banco de "
+                                                   "Dados\", fica fora da pasta do \"Sistema\".\n\rEle não será "
+                                                   "atualizado. Chame o \"Suporte Técnico\"."});
+    const std::string log = c.ambiente.Log();
+    EXPECT_NE(log.find("- O arquivo \"lnk\\x.dll\" fica fora da pasta do \"Sistema\" e não será atualizado.\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("- Ligado.dll : Exec Vs_Local = 0.0.0.0, Vs_Banco = 1.00007.0.00123\r\n"), std::string::npos)
+        << log;
+}
+
+// A registered name that is a folder on disk (here the module folder itself) is refused; the folder stays.
+TEST(Troca, NomeQueEhPastaNoDiscoNaoEhTocado)
+{
+    for (const std::string nome : {"Executaveis", "Sub"}) {
+        SCOPED_TRACE(nome);
+        Cenario c;
+        c.Registrar(nome, V17);
+        c.Registrar("B.dll", V17);
+        c.Ambas("B.dll", V16);
+        c.Disco("Executaveis\\Prog.exe", "programa");
+        fs::create_directories(c.ambiente.pasta / "Executaveis/Sub");
+        EXPECT_EQ(c.Rodar("1"), "");
+        EXPECT_EQ(c.Retr(nome), 0);
+        EXPECT_EQ(Ler(c.ambiente, "B.dll"), V17);
+        EXPECT_EQ(Conteudo(c.ambiente.pasta / "Executaveis"), (std::vector<std::string>{"B.dll", "Prog.exe", "Sub/"}));
+        EXPECT_EQ(Conteudo(c.ambiente.pasta.Raiz()),
+                  (std::vector<std::string>{"Ativador.log", "B.dll", "Executaveis/"}));
+        EXPECT_EQ(c.Caixas(), std::vector<std::string>{"Atualização|O arquivo \"" + nome +
+                                                       "\", registrado no \"Banco de Dados\", é uma pasta no "
+                                                       "disco.\n\rEle não será atualizado. Chame o \"Suporte "
+                                                       "Técnico\"."});
+        EXPECT_EQ(c.ambiente.Log(),
+                  Linhas({OK, "- O arquivo \"" + nome + "\" é uma pasta no disco e não será atualizado."}) +
+                      Comparar("B.dll", LOCAL_16) + Linhas({Vespera("B.dll"), Exec("B.dll"), COLETA, FINAL}));
+    }
+}
+
+// A new file in a folder that exists in neither folder yet: the folders are made and the file arrives in both;
+// the names after it are fetched too.
+TEST(Troca, ArquivoNovoNumaPastaQueAindaNaoExiste)
+{
+    Cenario c;
+    c.Registrar("novo\\X.dll", V17);
+    c.Registrar("B.dll", V17);
+    c.Ambas("B.dll", V16);
+    EXPECT_EQ(c.Rodar("1"), "");
+    EXPECT_TRUE(c.Caixas().empty());
+    EXPECT_EQ(Ler(c.ambiente, "novo/X.dll"), V17);
+    EXPECT_EQ(Ler(c.ambiente, "Executaveis/novo/X.dll"), V17);
+    EXPECT_EQ(Ler(c.ambiente, "B.dll"), V17);
+    EXPECT_EQ(c.Retr("novo/X.dll"), 1);
+    EXPECT_EQ(c.Retr("B.dll"), 1);
+    EXPECT_EQ(Conteudo(c.ambiente.pasta / "novo"), std::vector<std::string>{"X.dll"});
+    EXPECT_EQ(Conteudo(c.ambiente.pasta / "Executaveis/novo"), std::vector<std::string>{"X.dll"});
+}
+
+// A copy whose version cannot be read is outdated: the registered file is fetched, the log says why.
+TEST(Troca, CopiaDanificadaEhBuscadaDeNovo)
+{
+    const std::string danificadas[] = {"MZ" + std::string(1022, '\0'), V16.substr(0, 100)};
+    for (const std::string& danificada : danificadas) {
+        Cenario c;
+        c.Registrar("Comum.dll", V17);
+        c.Disco("Comum.dll", danificada);
+        c.Disco("Executaveis\\Comum.dll", V16);
+        EXPECT_EQ(c.Rodar("1"), "");
+        EXPECT_TRUE(c.Caixas().empty());
+        EXPECT_EQ(Ler(c.ambiente, "Comum.dll"), V17);
+        EXPECT_EQ(Ler(c.ambiente, "Executaveis/Comum.dll"), V17);
+        EXPECT_EQ(c.Retr("Comum.dll"), 1);
+        const std::string log = c.ambiente.Log();
+        const std::string inicio = "\r\n- A versão do arquivo \"Comum.dll\" não pôde ser lida (";
+        const std::size_t linha = log.find(inicio);
+        ASSERT_NE(linha, std::string::npos) << log;
+        const std::size_t fim = log.find("\r\n", linha + 2);
+        const std::string final = "): ele conta como desatualizado (versão 0.0.0.0) e será buscado de novo.";
+        ASSERT_GT(fim, linha + final.size());
+        EXPECT_EQ(log.substr(fim - final.size(), final.size()), final) << log;
+        EXPECT_EQ(log.substr(linha, fim - linha).find('\n', 2), std::string::npos) << "one line";
+        EXPECT_NE(log.find(Comparar("Comum.dll", "Vs_Local = 0.0.0.0")), std::string::npos) << log;
+    }
+}
+
+// The disk cannot hold what the swap needs: nothing is fetched, both copies stay, the box and the log say so. A
+// copy that cannot be written into a folder on a full file system of its own keeps that folder's copy, and the box
+// and the log name the file and the reason. Run alone in a private mount namespace with small file systems (as
+// root).
+TEST(Troca, SemEspacoParaATroca)
+{
+    const char* const MARCA = "ATIVADOR_TESTE_MONTAGEM_PROPRIA";
+    if (!std::getenv(MARCA)) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a small file system needs root";
+        if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "unshare -m is not allowed here";
+        const std::string comando = std::string(MARCA) + "=1 unshare -m --propagation private " +
+                                    fs::read_symlink("/proc/self/exe").string() +
+                                    " --gtest_filter=Troca.SemEspacoParaATroca >/dev/null 2>&1";
+        EXPECT_EQ(std::system(comando.c_str()), 0) << comando;
+        return;
+    }
+    Cenario c;
+    std::string servido = V17;
+    servido.resize(400000, '\0'); // fits alone, not with the two new copies
+    c.Registrar("Comum.dll", servido);
+    const std::string raiz = c.ambiente.pasta.Raiz();
+    ASSERT_EQ(::mount("tmpfs", raiz.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    struct Desmontar {
+        std::string raiz;
+        ~Desmontar() { ::umount2(raiz.c_str(), MNT_DETACH); }
+    } desmontar{raiz};
+    fs::create_directory(c.ambiente.pasta / "Executaveis");
+    c.Ambas("Comum.dll", V16);
+    EXPECT_EQ(c.Rodar("1"), "");
+    EXPECT_EQ(c.Retr("Comum.dll"), 0);
+    EXPECT_EQ(Ler(c.ambiente, "Comum.dll"), V16);
+    EXPECT_EQ(Ler(c.ambiente, "Executaveis/Comum.dll"), V16);
+    EXPECT_EQ(Conteudo(raiz), (std::vector<std::string>{"Ativador.log", "Comum.dll", "Executaveis/"}));
+    const std::vector<std::string> caixas = c.Caixas();
+    ASSERT_EQ(caixas.size(), 1u);
+    const std::string inicio =
+        "Ativador|Não foi possível atualizar a \"DLL : Comum.dll\": não há espaço livre no disco (são necessários "
+        "1200000 bytes; livres: ";
+    const std::string fim =
+        ").\n\rO \"Sistema\" usará a que já existe no disco, que está \"desatualizada\"!\n\rSe "
+        "isto persistir ou ocorrer alguma anormalidade no \"Sistema\", chame o \"Suporte Técnico\".";
+    EXPECT_EQ(caixas[0].substr(0, inicio.size()), inicio) << caixas[0];
+    ASSERT_GT(caixas[0].size(), inicio.size() + fim.size());
+    EXPECT_EQ(caixas[0].substr(caixas[0].size() - fim.size()), fim) << caixas[0];
+    const std::string livres = caixas[0].substr(inicio.size(), caixas[0].size() - inicio.size() - fim.size());
+    const std::string log = c.ambiente.Log();
+    EXPECT_NE(log.find(Linhas({"- ... ", "- Não conseguiu copiar a \"DLL Comum.dll\", pra fazer a atualização!",
+                               "- Não há espaço livre no disco para a atualização: são necessários 1200000 bytes; "
+                               "livres: " +
+                                   livres + ". Nada foi baixado. Operação abortada!",
+                               "- ... ", Exec("Comum.dll")})),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(Vespera("Comum.dll")), std::string::npos) << log;
+
+    Cenario d;
+    servido.resize(100000, '\0');
+    d.Registrar("Comum.dll", servido);
+    const std::string executaveis = d.ambiente.pasta / "Executaveis";
+    ASSERT_EQ(::mount("tmpfs", executaveis.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    const Desmontar desmontarExecutaveis{executaveis};
+    d.Ambas("Comum.dll", V16);
+    EXPECT_EQ(d.Rodar("1"), "");
+    EXPECT_EQ(d.Retr("Comum.dll"), 1);
+    EXPECT_EQ(Ler(d.ambiente, "Comum.dll"), servido);
+    EXPECT_EQ(Ler(d.ambiente, "Executaveis/Comum.dll"), V16);
+    EXPECT_EQ(Conteudo(executaveis), std::vector<std::string>{"Comum.dll"});
+    EXPECT_EQ(d.Caixas(), std::vector<std::string>{
+                              "Ativador|O \"ATIVADOR\" não conseguiu gravar a \"DLL Comum.dll\" na pasta "
+                              "\"EXECUTAVEIS\": No space left on device.\n\rO \"Sistema\" usará a que já existe no "
+                              "disco, que está \"desatualizada\"!\n\rSe isto persistir ou ocorrer alguma anormalidade "
+                              "no \"Sistema\", chame o \"Suporte Técnico\"."});
+    EXPECT_EQ(d.ambiente.Log(),
+              Linhas({OK}) + Comparar("Comum.dll", LOCAL_16) +
+                  Linhas({Vespera("Comum.dll"), "- ... ",
+                          "- O \"ATIVADOR\" não conseguiu gravar a \"DLL Comum.dll\" na pasta \"EXECUTAVEIS\": No "
+                          "space left on device.",
+                          "- ... ", COLETA, FINAL}));
+}
+
+// A message about a file being fetched names the file the user knows, not the temporary one.
+TEST(Troca, MensagemDaBuscaNomeiaOArquivoConhecido)
+{
+    Cenario c;
+    c.servidor.CriarArquivo("Bloq.dll", V17);
+    TClienteFTP ftp;
+    ftp.Host = "127.0.0.1";
+    ftp.Port = c.servidor.Porta();
+    ftp.Username = TServidorFTP::kUsuario;
+    ftp.Password = TServidorFTP::kSenha;
+    ftp.Connect();
+    TArquivoBusca arquivo;
+    arquivo.pasta = c.ambiente.pasta.Caminho();
+    arquivo.nomeLocal = "falta\\New_Bloq.dll"; // a folder that does not exist
+    arquivo.nomeRemoto = "Bloq.dll";
+    arquivo.tamanho = static_cast<std::int64_t>(V17.size());
+    arquivo.sha256 = DigestoSHA256Arquivo(c.servidor.Pasta() + "/Bloq.dll");
+    try {
+        BuscarArquivo(ftp, arquivo);
+        ADD_FAILURE() << "the fetch into a missing folder succeeded";
+    }
+    catch (const EInOutError& erro) {
+        EXPECT_EQ(std::string(erro.what()), "Não foi possível gravar o arquivo \"" + c.ambiente.pasta.Caminho() +
+                                                "falta/Bloq.dll\": No such file or directory");
+    }
+}
+
+// Names match regardless of ASCII letter case on disk and on the server: a current copy spelt otherwise is not
+// fetched (and no FTP session is opened); an outdated one is fetched and replaced under the disk's spelling.
+TEST(Troca, NomesCombinamSemDiferencaDeCaixa)
+{
+    for (const bool atual : {true, false}) {
+        SCOPED_TRACE(atual ? "atual" : "desatualizada");
+        Cenario c;
+        c.servidor.CriarArquivo("Comum.dll", V17);
+        c.Registrar("COMUM.DLL", "", "1.00007", DigestoSHA256Arquivo(c.servidor.Pasta() + "/Comum.dll"));
+        c.Ambas("Comum.dll", atual ? V17 : V16);
+        EXPECT_EQ(c.Rodar("1"), "");
+        EXPECT_TRUE(c.Caixas().empty());
+        EXPECT_EQ(Ler(c.ambiente, "Comum.dll"), V17);
+        EXPECT_EQ(Ler(c.ambiente, "Executaveis/Comum.dll"), V17);
+        EXPECT_EQ(Conteudo(c.ambiente.pasta.Raiz()),
+                  (std::vector<std::string>{"Ativador.log", "Comum.dll", "Executaveis/"}));
+        EXPECT_EQ(Conteudo(c.ambiente.pasta / "Executaveis"), std::vector<std::string>{"Comum.dll"});
+        if (atual) {
+            EXPECT_TRUE(c.servidor.Log().empty()) << "no FTP session";
+            EXPECT_EQ(c.ambiente.Log(),
+                      Linhas({OK, "- Vai comparar a \"Versão Completa\" da \"COMUM.DLL\" do \"BD\", com a \"Local\".",
+                              "- Se diferente em pelo menos uma pasta, \"VESPERA\" ou \"EXECUTAVEIS\", adiciona "
+                              "p/\"Atualização\".",
+                              "- A \"Lista de Atualização de DLLs\" está vazia. Não tem \"DLL\" pra \"Atualizar\".",
+                              COLETA, FINAL}));
+        }
+        else {
+            EXPECT_EQ(c.Retr("Comum.dll"), 1);
+            EXPECT_EQ(c.ambiente.Log(), Linhas({OK}) + Comparar("COMUM.DLL", LOCAL_16) +
+                                            Linhas({Vespera("COMUM.DLL"), Exec("COMUM.DLL"), COLETA, FINAL}));
         }
     }
 }
