@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/SinaisTermino.h"
 #include "platform/TextoSistema.h"
 #include "workstation/Lib_Criptografia.h"
 
@@ -195,6 +196,9 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
             recebidos = ftp.Baixar(remoto, recepcao.fd, limite, opcoes.progresso);
         }
         catch (const ETransferenciaCancelada&) {
+            throw;
+        }
+        catch (const ETerminoSolicitado&) {
             throw;
         }
         catch (const ETransferenciaGrande&) {

@@ -2,10 +2,14 @@
 // and started several times at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +98,31 @@ TEST_F(ProgramaNoBanco, SinalEncerraEmOrdemComOLogFechadoEmTodaExecucao)
         EXPECT_EQ(log.substr(onde + fechamento.size() + 19), " ...\r\n" + std::string(81, '=') + "\r\n");
         EXPECT_FALSE(ExisteJanelaDaClasse("TfrmAtvPrincipal"));
     }
+}
+
+TEST_F(ProgramaNoBanco, SinalDuranteAEsperaPelaAtualizacaoDeOutraCopia)
+{
+    // Another copy (of another session) updates this program folder: it holds the folder's lock. Before, the
+    // waiting copy did not act on the signal at all.
+    const int trava = open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(trava, 0);
+    ASSERT_EQ(flock(trava, LOCK_EX), 0);
+    const pid_t pid = Iniciar();
+    const std::string espera = "Aguardando outra cópia do \"ATIVADOR\" terminar a atualização";
+    for (int i = 0; i < 400 && Ler(pasta / "saida.txt").find(espera) == std::string::npos; ++i)
+        usleep(25000);
+    ASSERT_NE(Ler(pasta / "saida.txt").find(espera), std::string::npos) << Ler(pasta / "saida.txt");
+    kill(pid, SIGTERM);
+    const auto sinal = std::chrono::steady_clock::now();
+    EXPECT_EQ(EsperarFim(pid, 100), 128 + SIGTERM) << Ler(pasta / "saida.txt");
+    std::printf("do sinal ao fim: %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - sinal).count());
+    close(trava);
+    const std::string log = Ler(pasta / "Ativador.log");
+    const std::string fechamento = "- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data ";
+    const std::size_t onde = log.rfind(fechamento);
+    ASSERT_NE(onde, std::string::npos) << log;
+    EXPECT_EQ(log.substr(onde + fechamento.size() + 19), " ...\r\n" + std::string(81, '=') + "\r\n");
 }
 
 TEST_F(ProgramaNoBanco, CopiasIniciadasJuntasSoUmaSegue)
