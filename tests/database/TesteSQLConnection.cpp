@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <signal.h>
@@ -453,22 +454,26 @@ TEST(ConexaoServidor, ServidorParadoNoMeioDaSessao)
     {
         // Before, the statement waited in the client library for as long as the server slept.
         ServidorParado parado(servidor.Pid());
-        EXPECT_EQ(MensagemDe([&] { con.Executar("INSERT INTO T VALUES (1)", {}); }),
-                  "O servidor do banco de dados não respondeu em 2 segundos.");
-        EXPECT_FALSE(con.Connected()) << "the attachment was cut";
-
-        // A termination signal ends the wait of a statement (here, its attach) at once.
         std::thread sinal([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             kill(getpid(), SIGTERM);
         });
-        EXPECT_THROW(con.Abrir("SELECT ID FROM T", {}), ETerminoSolicitado);
+        const auto inicio = std::chrono::steady_clock::now();
+        EXPECT_THROW(con.Executar("INSERT INTO T VALUES (1)", {}), ETerminoSolicitado);
+        std::printf("do sinal ao fim da instrução: %.2f s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count() - 0.3);
         sinal.join();
+        EXPECT_FALSE(con.Connected()) << "the attachment was cut";
         EXPECT_THROW(con.Open(), ETerminoSolicitado) << "no new wait after the request";
         EsquecerSinalTermino();
     }
-    // The server is back: the next statement opens the connection again.
-    EXPECT_EQ(con.Executar("INSERT INTO T VALUES (2)", {}), 1);
+    EXPECT_EQ(con.Executar("INSERT INTO T VALUES (2)", {}), 1) << "the server is back: opened again";
+    {
+        ServidorParado parado(servidor.Pid());
+        EXPECT_EQ(MensagemDe([&] { con.Abrir("SELECT ID FROM T", {}); }),
+                  "O servidor do banco de dados não respondeu em 2 segundos.");
+        EXPECT_FALSE(con.Connected());
+    }
     EXPECT_EQ(con.Abrir("SELECT ID FROM T", {}).linhas.size(), 1u);
 }
 

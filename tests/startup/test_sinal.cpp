@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "comum/Processo.h"
+#include "comum/ServidorMudo.h"
 #include "platform/JanelaUnica.h"
 #include "support/BancoTeste.h"
 
@@ -118,6 +119,33 @@ TEST_F(ProgramaNoBanco, SinalDuranteAEsperaPelaAtualizacaoDeOutraCopia)
     std::printf("do sinal ao fim: %.2f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - sinal).count());
     close(trava);
+    const std::string log = Ler(pasta / "Ativador.log");
+    const std::string fechamento = "- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data ";
+    const std::size_t onde = log.rfind(fechamento);
+    ASSERT_NE(onde, std::string::npos) << log;
+    EXPECT_EQ(log.substr(onde + fechamento.size() + 19), " ...\r\n" + std::string(81, '=') + "\r\n");
+}
+
+TEST_F(ProgramaNoBanco, SinalDuranteAConexaoComUmFtpMudo)
+{
+    // The shared files are registered and missing: the update connects to an FTP server that never greets.
+    // Before, the signal waited for the connection attempts (50 s and more) and the boxes of their failure.
+    ServidorMudo ftp;
+    banco.Script("UPDATE SYS_MODULO SET ID_COD_STATUS = 1 WHERE ID_COD_TIPO_MODULO = 2;\n"
+                 "UPDATE SYS_FTP SET HOST_FTP = '127.0.0.1', PORTA_FTP = " +
+                 std::to_string(ftp.Porta()) + ";\nCOMMIT;\n");
+    const pid_t pid = Iniciar();
+    const std::string conexao = "[progresso] Conexão com o \"FTP\"";
+    for (int i = 0; i < 400 && Ler(pasta / "saida.txt").find(conexao) == std::string::npos; ++i)
+        usleep(25000);
+    ASSERT_NE(Ler(pasta / "saida.txt").find(conexao), std::string::npos) << Ler(pasta / "saida.txt");
+    usleep(1000000);
+    kill(pid, SIGTERM);
+    const auto sinal = std::chrono::steady_clock::now();
+    EXPECT_EQ(EsperarFim(pid, 100), 128 + SIGTERM) << Ler(pasta / "saida.txt");
+    std::printf("do sinal ao fim: %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - sinal).count());
+    EXPECT_EQ(Ler(pasta / "saida.txt").find("[caixa]"), std::string::npos) << Ler(pasta / "saida.txt");
     const std::string log = Ler(pasta / "Ativador.log");
     const std::string fechamento = "- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data ";
     const std::size_t onde = log.rfind(fechamento);
