@@ -798,7 +798,7 @@ struct TSQLConnection::Impl {
         if (termino)
             throw ETerminoSolicitado();
         if (fim == FimEspera::Desistencia)
-            throw EAbort();
+            throw Exception(MENSAGEM_ESPERA_CANCELADA);
         if (fim == FimEspera::TempoEsgotado)
             throw Exception(MensagemServidorSemResposta(limiteSegundos));
     }
@@ -1037,7 +1037,7 @@ void TSQLConnection::Open()
             if (termino)
                 throw ETerminoSolicitado();
             if (fim == FimEspera::Desistencia)
-                throw EAbort();
+                throw Exception(MENSAGEM_ESPERA_CANCELADA);
             throw Exception(MensagemServidorSemResposta(segundos));
         }
     }

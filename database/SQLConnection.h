@@ -34,9 +34,12 @@ inline constexpr int TEMPO_LIMITE_CONEXAO_PADRAO = 20;
 // On a server, every wait of a connection (the attach, each statement with its transaction, the work in the
 // background) is bounded by its time-out and watched from the calling thread: a wait that lasts shows
 // TEXTO_ESPERA_BANCO with a way to give it up (see AvisoEspera.h). A wait that runs out fails with
-// MensagemServidorSemResposta, one given up is a silent abort (EAbort), and a termination signal ends it at once
-// (ETerminoSolicitado); the attachment is then cut on this side and closed, and the next statement opens it again.
+// MensagemServidorSemResposta, one given up with MENSAGEM_ESPERA_CANCELADA, and a termination signal ends it at
+// once (ETerminoSolicitado); the attachment is then cut on this side and closed, and the next statement opens it
+// again.
 inline constexpr const char* TEXTO_ESPERA_BANCO = "Aguardando a resposta do servidor do banco de dados ...";
+inline constexpr const char* MENSAGEM_ESPERA_CANCELADA =
+    "A espera pela resposta do servidor do banco de dados foi cancelada.";
 inline constexpr const char* MENSAGEM_CONEXAO_OCUPADA =
     "A conexão com o banco de dados ainda aguarda a resposta do servidor.";
 inline std::string MensagemServidorSemResposta(int segundos)

@@ -86,7 +86,7 @@ bool MesmosDados(const TDadosConexao& a, const TDadosConexao& b)
 }
 
 // Opens the connection on the database with the pair; false with the database's message when it fails. A wait
-// given up or ended by a termination signal comes out as it is (EAbort).
+// ended by a termination signal comes out as it is (EAbort).
 bool AbrirConexao(TSQLConnection& conexao, const std::string& bancoDados, const std::string& usuario,
                   const std::string& senha, std::string& mensagem)
 {
@@ -224,7 +224,7 @@ TDmConexao::TDmConexao(TApplication* /*owner*/, std::unique_ptr<TConexaoAntecipa
         DadosConexao.Senha = senhaUsada;
     }
     catch (const EAbort&) {
-        // The wait was given up, or ended by a termination signal: nothing to report.
+        // The wait was ended by a termination signal: nothing to report.
     }
     catch (const std::exception& erro) {
         MostrarMensagem(TITULO_ERRO, MENSAGEM_ERRO_CONEXAO + std::string(erro.what()), TipoIcone::Erro,
