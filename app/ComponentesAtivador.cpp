@@ -1,6 +1,7 @@
 #include "app/ComponentesAtivador.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -153,8 +154,15 @@ int ExecutarProgramaAtivador(int argc, char** argv)
     Application = nullptr;
     // A termination signal ends the program as closing the window does (the shutdown steps run), and the exit
     // status says which signal it was, as the shell counts it.
+    int codigo = static_cast<int>(fim);
     if (const int sinal = SinalTerminoRecebido();
         sinal != 0 && fim != FimAtivador::SegundaCopia && fim != FimAtivador::Manutencao)
-        return 128 + sinal;
-    return static_cast<int>(fim);
+        codigo = 128 + sinal;
+    // An attach given up is still waiting for its server: the database client's clean-up at exit would wait
+    // for it. Everything of the program's own is done (the log is closed after each line).
+    if (AnexacoesAbandonadas()) {
+        std::fflush(nullptr);
+        std::_Exit(codigo);
+    }
+    return codigo;
 }

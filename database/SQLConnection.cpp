@@ -13,7 +13,12 @@
 #include <optional>
 #include <thread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "platform/AvisoEspera.h"
 #include "platform/Excecoes.h"
+#include "platform/SinaisTermino.h"
 
 namespace {
 
@@ -580,6 +585,122 @@ class Instrucao {
     std::vector<short> m_indEntrada;
 };
 
+// Work on an attachment on a thread of its own; its descriptor becomes readable when the work has ended.
+class TarefaBanco {
+  public:
+    TarefaBanco() = default;
+    ~TarefaBanco()
+    {
+        Juntar();
+        if (m_fim >= 0)
+            close(m_fim);
+    }
+    TarefaBanco(const TarefaBanco&) = delete;
+    TarefaBanco& operator=(const TarefaBanco&) = delete;
+
+    // Runs the work on the attachment `banco` (the one to cut when the wait is given up).
+    void Iniciar(isc_db_handle banco, std::function<void()> corpo)
+    {
+        Juntar();
+        if (m_fim < 0)
+            m_fim = eventfd(0, EFD_CLOEXEC);
+        alvo = banco;
+        m_fio = std::thread([this, corpo = std::move(corpo)] {
+            corpo();
+            eventfd_write(m_fim, 1);
+        });
+    }
+    bool Ativa() const { return m_fio.joinable(); }
+    int Descritor() const { return m_fim; }
+    void Juntar()
+    {
+        if (!m_fio.joinable())
+            return;
+        m_fio.join();
+        eventfd_t valor = 0;
+        eventfd_read(m_fim, &valor);
+        alvo = 0;
+    }
+
+    isc_db_handle alvo = 0;
+
+  private:
+    std::thread m_fio;
+    int m_fim = -1;
+};
+
+std::atomic<int> g_anexacoesAbandonadas{0};
+
+// One attach, which may be left behind by a wait given up: what it opens then is detached when it ends.
+class Anexacao {
+  public:
+    Anexacao() : m_fim(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Anexacao()
+    {
+        if (m_fim >= 0)
+            close(m_fim);
+    }
+    Anexacao(const Anexacao&) = delete;
+    Anexacao& operator=(const Anexacao&) = delete;
+
+    void Anexar(const std::string& caminho, const std::string& dpb)
+    {
+        ISC_STATUS_ARRAY status;
+        isc_db_handle aberto = 0;
+        isc_attach_database(status, 0, caminho.c_str(), &aberto, static_cast<short>(dpb.size()), dpb.data());
+        std::string mensagem;
+        if (status[0] == 1 && status[1] != 0) {
+            mensagem = MensagemDoStatus(status);
+            Desanexar(aberto);
+        }
+        const std::lock_guard trava(m_guarda);
+        m_terminou = true;
+        if (m_abandonada) {
+            Desanexar(aberto);
+            --g_anexacoesAbandonadas;
+        }
+        else {
+            banco = aberto;
+            falha = mensagem;
+        }
+        eventfd_write(m_fim, 1);
+    }
+    void Abandonar()
+    {
+        const std::lock_guard trava(m_guarda);
+        m_abandonada = true;
+        Desanexar(banco);
+        if (!m_terminou)
+            ++g_anexacoesAbandonadas;
+    }
+    int Descritor() const { return m_fim; }
+
+    isc_db_handle banco = 0;
+    std::string falha;
+
+  private:
+    static void Desanexar(isc_db_handle& aberto)
+    {
+        if (aberto) {
+            ISC_STATUS_ARRAY status;
+            isc_detach_database(status, &aberto);
+            aberto = 0;
+        }
+    }
+
+    std::mutex m_guarda;
+    bool m_abandonada = false;
+    bool m_terminou = false;
+    int m_fim;
+};
+
+// A database given as "host:file", "host/port:file" or "inet://...": a server, not the embedded engine.
+bool NoServidor(const std::string& caminho)
+{
+    const std::size_t doisPontos = caminho.find(':');
+    return doisPontos != std::string::npos && doisPontos > 0 && caminho[0] != '/';
+}
+
 void AcrescentarDpb(std::string& dpb, char item, const std::string& valor)
 {
     if (valor.size() > 255)
@@ -614,15 +735,72 @@ std::string TParametrosConexao::Valor(const std::string& nome) const
 
 struct TSQLConnection::Impl {
     isc_db_handle banco = 0;
-    // Work on the attachment in the background (LerAoFundo, FecharAoFundo); every other use of the connection
-    // waits for it to end.
-    std::thread tarefaAoFundo;
+    // Attached to a server (not the embedded engine): its calls wait for the network.
+    bool remoto = false;
+    // Seconds a call may wait for the server (the connection's time-out).
+    int limiteSegundos = TEMPO_LIMITE_CONEXAO_PADRAO;
+    // The message of an attach that let its whole time-out pass, and its database: a statement that finds the
+    // connection closed does not wait for that server again (an explicit Open does).
+    std::string esgotada, esgotadaCaminho;
+
+    // Work on the attachment on a thread of its own: the background reads and detach (LerAoFundo, FecharAoFundo)
+    // and, on a server, every statement, so that the window thread waits with a way out. Every other use of the
+    // connection waits for it to end.
+    TarefaBanco tarefaAoFundo;
     std::atomic<bool> tarefaTerminou{true};
+    // A wait for the work is running (its notice runs the event loop): the connection takes no other work.
+    bool esperando = false;
+
+    // Waits for the work in the background. On a server the wait is bounded by the connection's time-out, shows
+    // that it waits and can be given up; then, and on a termination signal, the attachment is cut on this side
+    // (the blocked call returns at once) and closed. The result says how it ended.
+    FimEspera EsperarTarefa(bool& termino)
+    {
+        termino = false;
+        if (!tarefaAoFundo.Ativa())
+            return FimEspera::Concluida;
+        if (!remoto) {
+            tarefaAoFundo.Juntar();
+            return FimEspera::Concluida;
+        }
+        FimEspera fim = FimEspera::Concluida;
+        esperando = true;
+        try {
+            fim = EsperarComAviso(tarefaAoFundo.Descritor(), TEXTO_ESPERA_BANCO, std::chrono::seconds(limiteSegundos));
+        }
+        catch (const ETerminoSolicitado&) {
+            termino = true;
+        }
+        esperando = false;
+        if (!termino && fim == FimEspera::Concluida) {
+            tarefaAoFundo.Juntar();
+            return fim;
+        }
+        ISC_STATUS_ARRAY status;
+        isc_db_handle alvo = tarefaAoFundo.alvo;
+        fb_cancel_operation(status, &alvo, fb_cancel_abort);
+        tarefaAoFundo.Juntar();
+        preparadas.clear();
+        lidos.clear();
+        if (banco) {
+            isc_detach_database(status, &banco);
+            banco = 0;
+        }
+        return fim;
+    }
 
     void AguardarTarefaAoFundo()
     {
-        if (tarefaAoFundo.joinable())
-            tarefaAoFundo.join();
+        if (esperando)
+            throw Exception(MENSAGEM_CONEXAO_OCUPADA);
+        bool termino = false;
+        const FimEspera fim = EsperarTarefa(termino);
+        if (termino)
+            throw ETerminoSolicitado();
+        if (fim == FimEspera::Desistencia)
+            throw Exception(MENSAGEM_ESPERA_CANCELADA);
+        if (fim == FimEspera::TempoEsgotado)
+            throw Exception(MensagemServidorSemResposta(limiteSegundos));
     }
 
     // What LerAoFundo read, by text: answers only the statement that comes next, and goes with the attachment.
@@ -637,7 +815,8 @@ struct TSQLConnection::Impl {
     // kept for it: its prepared statements and the rows read ahead.
     isc_db_handle Soltar()
     {
-        AguardarTarefaAoFundo();
+        bool termino = false;
+        EsperarTarefa(termino);
         preparadas.clear();
         lidos.clear();
         return std::exchange(banco, 0);
@@ -675,9 +854,27 @@ struct TSQLConnection::Impl {
     {
         AguardarTarefaAoFundo();
         lidos.clear();
+        if (!banco && !esgotada.empty() && conexao.Params.Valor("DATABASE") == esgotadaCaminho)
+            throw Exception(esgotada);
         conexao.Open();
         try {
-            return RodarNoBanco(sql, params, corpo);
+            if (!remoto)
+                return RodarNoBanco(sql, params, corpo);
+            // On a server the statement runs on a thread of its own while this one waits with a way out.
+            std::optional<decltype(RodarNoBanco(sql, params, corpo))> resultado;
+            std::exception_ptr falha;
+            tarefaAoFundo.Iniciar(banco, [&] {
+                try {
+                    resultado.emplace(RodarNoBanco(sql, params, corpo));
+                }
+                catch (...) {
+                    falha = std::current_exception();
+                }
+            });
+            AguardarTarefaAoFundo();
+            if (falha)
+                std::rethrow_exception(falha);
+            return std::move(*resultado);
         }
         catch (const FalhaFirebird& falha) {
             if (ConexaoPerdida(falha.codigo))
@@ -749,6 +946,11 @@ struct TSQLConnection::Impl {
     }
 };
 
+bool AnexacoesAbandonadas()
+{
+    return g_anexacoesAbandonadas.load() > 0;
+}
+
 TSQLConnection::TSQLConnection() : m_impl(std::make_unique<Impl>())
 {
     // A result is read into many small blocks. Freed, they joined the top of the heap, which the allocator gave
@@ -806,18 +1008,48 @@ void TSQLConnection::Open()
     dpb += static_cast<char>(4);
     for (int i = 0; i < 4; ++i)
         dpb += static_cast<char>((segundos >> (8 * i)) & 0xFF);
-    ISC_STATUS_ARRAY status;
-    isc_db_handle banco = 0;
-    isc_attach_database(status, 0, caminho.c_str(), &banco, static_cast<short>(dpb.size()), dpb.data());
-    if (status[0] == 1 && status[1] != 0) {
-        std::string mensagem = MensagemDoStatus(status);
-        if (banco) {
-            ISC_STATUS_ARRAY s2;
-            isc_detach_database(s2, &banco);
-        }
-        throw Exception(mensagem);
+    VerificarTermino();
+    m_impl->esgotada.clear();
+    m_impl->limiteSegundos = segundos;
+    m_impl->remoto = NoServidor(caminho);
+    const auto inicio = std::chrono::steady_clock::now();
+    auto anexacao = std::make_shared<Anexacao>();
+    if (!m_impl->remoto) {
+        anexacao->Anexar(caminho, dpb);
     }
-    m_impl->banco = banco;
+    else {
+        // The attach runs on a thread of its own, while this one waits with a way out. A wait given up leaves
+        // the attach behind: it detaches what it opens when it ends.
+        std::thread([anexacao, caminho, dpb] { anexacao->Anexar(caminho, dpb); }).detach();
+        bool termino = false;
+        FimEspera fim = FimEspera::Concluida;
+        m_impl->esperando = true;
+        try {
+            // The client's own limit ends the attach first; this one is the last resort.
+            fim = EsperarComAviso(anexacao->Descritor(), TEXTO_ESPERA_BANCO, std::chrono::seconds(segundos + 5));
+        }
+        catch (const ETerminoSolicitado&) {
+            termino = true;
+        }
+        m_impl->esperando = false;
+        if (termino || fim != FimEspera::Concluida) {
+            anexacao->Abandonar();
+            if (termino)
+                throw ETerminoSolicitado();
+            if (fim == FimEspera::Desistencia)
+                throw Exception(MENSAGEM_ESPERA_CANCELADA);
+            throw Exception(MensagemServidorSemResposta(segundos));
+        }
+    }
+    if (!anexacao->falha.empty()) {
+        if (std::chrono::steady_clock::now() - inicio >=
+            std::chrono::seconds(segundos) - std::chrono::milliseconds(500)) {
+            m_impl->esgotada = anexacao->falha;
+            m_impl->esgotadaCaminho = caminho;
+        }
+        throw Exception(anexacao->falha);
+    }
+    m_impl->banco = anexacao->banco;
 }
 
 void TSQLConnection::Close()
@@ -834,7 +1066,7 @@ void TSQLConnection::FecharAoFundo()
     if (!banco)
         return;
     m_impl->tarefaTerminou = false;
-    m_impl->tarefaAoFundo = std::thread([banco, impl = m_impl.get()]() mutable {
+    m_impl->tarefaAoFundo.Iniciar(banco, [banco, impl = m_impl.get()]() mutable {
         ISC_STATUS_ARRAY status;
         isc_detach_database(status, &banco);
         impl->tarefaTerminou = true;
@@ -875,7 +1107,7 @@ void TSQLConnection::LerAoFundo(std::vector<std::string> textos)
     if (!m_impl->banco || textos.empty())
         return;
     m_impl->tarefaTerminou = false;
-    m_impl->tarefaAoFundo = std::thread([impl = m_impl.get(), textos = std::move(textos)] {
+    m_impl->tarefaAoFundo.Iniciar(m_impl->banco, [impl = m_impl.get(), textos = std::move(textos)] {
         for (const std::string& texto : textos) {
             try {
                 // Only a plain read runs ahead: nothing changes the database or locks a row before its turn.

@@ -31,6 +31,26 @@ class TParametrosConexao {
 // Seconds a connection waits for a server that does not answer before it fails.
 inline constexpr int TEMPO_LIMITE_CONEXAO_PADRAO = 20;
 
+// On a server, every wait of a connection (the attach, each statement with its transaction, the work in the
+// background) is bounded by its time-out and watched from the calling thread: a wait that lasts shows
+// TEXTO_ESPERA_BANCO with a way to give it up (see AvisoEspera.h). A wait that runs out fails with
+// MensagemServidorSemResposta, one given up with MENSAGEM_ESPERA_CANCELADA, and a termination signal ends it at
+// once (ETerminoSolicitado); the attachment is then cut on this side and closed, and the next statement opens it
+// again.
+inline constexpr const char* TEXTO_ESPERA_BANCO = "Aguardando a resposta do servidor do banco de dados ...";
+inline constexpr const char* MENSAGEM_ESPERA_CANCELADA =
+    "A espera pela resposta do servidor do banco de dados foi cancelada.";
+inline constexpr const char* MENSAGEM_CONEXAO_OCUPADA =
+    "A conexão com o banco de dados ainda aguarda a resposta do servidor.";
+inline std::string MensagemServidorSemResposta(int segundos)
+{
+    return "O servidor do banco de dados não respondeu em " + std::to_string(segundos) + " segundos.";
+}
+
+// True while an attach that a wait gave up is still running: the client library's own end would wait for it
+// (up to the time-out), so a program that ends then leaves without its libraries' clean-up.
+bool AnexacoesAbandonadas();
+
 class TSQLConnection : public TConexaoSQL {
   public:
     TSQLConnection();
@@ -51,7 +71,9 @@ class TSQLConnection : public TConexaoSQL {
     bool LoginPrompt = false;
 
     // Attaches with the current Params; raises Exception with the server's message on failure.
-    // Does nothing when already connected.
+    // Does nothing when already connected. After an attach that let its whole time-out pass, a statement that
+    // finds the connection closed fails at once with the same message (the server is not waited for twice in a
+    // row); Open itself tries again.
     void Open();
     // Detaches; never raises.
     void Close();

@@ -18,6 +18,7 @@ constexpr const char* TITULO_ERRO = "Erro";
 constexpr const char* MENSAGEM_ERRO_CONEXAO =
     "Ocorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": \r-> ";
 constexpr int QUANTIDADE_FRASES = 3;
+constexpr const char* MENSAGEM_CONEXAO_INTERROMPIDA = "A espera pela conexão com o banco de dados foi interrompida.";
 
 // Closes a statement when the operation ends, also on failure.
 class FecharAoSair {
@@ -84,7 +85,8 @@ bool MesmosDados(const TDadosConexao& a, const TDadosConexao& b)
            a.UsuarioCripto == b.UsuarioCripto && a.SenhaCripto == b.SenhaCripto && a.ArquivoConexao == b.ArquivoConexao;
 }
 
-// Opens the connection on the database with the pair; false with the database's message when it fails.
+// Opens the connection on the database with the pair; false with the database's message when it fails. A wait
+// ended by a termination signal comes out as it is (EAbort).
 bool AbrirConexao(TSQLConnection& conexao, const std::string& bancoDados, const std::string& usuario,
                   const std::string& senha, std::string& mensagem)
 {
@@ -98,6 +100,9 @@ bool AbrirConexao(TSQLConnection& conexao, const std::string& bancoDados, const 
         conexao.VendorLib = "fbclient.dll";
         conexao.Open();
         return true;
+    }
+    catch (const EAbort&) {
+        throw;
     }
     catch (const std::exception& erro) {
         mensagem = erro.what();
@@ -218,6 +223,9 @@ TDmConexao::TDmConexao(TApplication* /*owner*/, std::unique_ptr<TConexaoAntecipa
         DadosConexao.Usuario = usuarioUsado;
         DadosConexao.Senha = senhaUsada;
     }
+    catch (const EAbort&) {
+        // The wait was ended by a termination signal: nothing to report.
+    }
     catch (const std::exception& erro) {
         MostrarMensagem(TITULO_ERRO, MENSAGEM_ERRO_CONEXAO + std::string(erro.what()), TipoIcone::Erro,
                         BotoesMensagem::Ok);
@@ -227,7 +235,13 @@ TDmConexao::TDmConexao(TApplication* /*owner*/, std::unique_ptr<TConexaoAntecipa
 bool TDmConexao::Conectar(const std::string& bancoDados, const std::string& usuario, const std::string& senha,
                           bool& conectado, std::string& mensagem)
 {
-    conectado = AbrirConexao(SqlCon, bancoDados, usuario, senha, mensagem);
+    try {
+        conectado = AbrirConexao(SqlCon, bancoDados, usuario, senha, mensagem);
+    }
+    catch (const EAbort&) {
+        conectado = false;
+        mensagem = MENSAGEM_CONEXAO_INTERROMPIDA;
+    }
     if (conectado) {
         DadosConexao.Usuario = usuario;
         DadosConexao.Senha = senha;

@@ -57,6 +57,7 @@ RegistroClasseJanela::RegistroClasseJanela(const std::string& classe)
     sockaddr_un endereco;
     const socklen_t tamanho = EnderecoDaClasse(classe, endereco);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&endereco), tamanho) != 0 || listen(fd, FILA_SONDAGENS) != 0) {
+        m_ocupado = errno == EADDRINUSE;
         close(fd);
         return;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/MensagensGravadas.h"
+#include "platform/SinaisTermino.h"
 #include "platform/TextoSistema.h"
 
 namespace {
@@ -30,6 +31,11 @@ RespostaMensagem MostrarMensagem(const std::string& titulo, const std::string& t
 
 RespostaMensagem MensagensTexto::Mostrar(const CaixaMensagem& caixa)
 {
+    // After a termination signal, as the dialogs do: nothing is shown, and Cancel answers where there is one.
+    if (TerminoSolicitado())
+        return caixa.botoes == BotoesMensagem::Ok || caixa.botoes == BotoesMensagem::SimNao
+                   ? caixa.padrao
+                   : RespostaMensagem::Cancelar;
     std::string saida = "[caixa] " + caixa.titulo + "\n" + caixa.texto + "\n[fim da caixa]\n";
     std::fwrite(saida.data(), 1, saida.size(), stderr);
     std::fflush(stderr);

@@ -34,7 +34,8 @@ RespostaMensagem MostrarMensagem(const std::string& titulo, const std::string& t
 
 // Text mode (ATIVADOR_DIALOGOS=texto): every box is written to standard error as
 //   "[caixa] " caption LF, the text's bytes, LF, "[fim da caixa]" LF
-// and answered with its default button; nothing waits for a person.
+// and answered with its default button; nothing waits for a person. After a termination signal nothing is
+// written, and the box answers Cancel where it has it (its default button otherwise), as the dialogs do.
 class MensagensTexto : public IMensagens {
   public:
     RespostaMensagem Mostrar(const CaixaMensagem& caixa) override;

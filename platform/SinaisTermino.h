@@ -8,13 +8,16 @@
 // between its steps, and gives up when it is true. Programs started from here get both signals unblocked again.
 //
 // Safe to call from any thread.
+#include <chrono>
+
+#include "platform/Excecoes.h"
 
 // Blocks the signals and opens the descriptor; false when the system refused (the signals then keep their
 // default action). Calling it again does nothing.
 bool PrepararSinaisTermino();
 
-// The descriptor that is readable while a termination signal is pending; -1 before PrepararSinaisTermino.
-// Read it only through the functions below.
+// The descriptor that is readable while a termination signal is pending or once one has been received (poll it;
+// never read it); -1 before PrepararSinaisTermino.
 int DescritorSinaisTermino();
 
 // The number of the first termination signal received (SIGTERM or SIGINT), 0 when none; reads what is pending.
@@ -28,3 +31,14 @@ inline bool TerminoSolicitado()
 
 // Forgets a received signal (tests that send themselves one).
 void EsquecerSinalTermino();
+
+// The silent abort of a wait that a termination signal ended: nothing is shown for it, and the program ends in
+// order (as closing its window does).
+class ETerminoSolicitado : public EAbort {};
+
+// Raises ETerminoSolicitado once a termination signal has been received.
+void VerificarTermino();
+
+// Waits until `descritor` is readable or `limite` has passed (a negative limit: no limit); true when it is
+// readable. A termination signal that arrives meanwhile (or came before) raises ETerminoSolicitado at once.
+bool EsperarDescritor(int descritor, std::chrono::milliseconds limite);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "configuracao/ConfiguracaoLocal.h"
 #include "configuracao/Lib_Variaveis.h"
 #include "configuracao/LogDepuracao.h"
@@ -11,6 +13,7 @@
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/Processos.h"
+#include "platform/SinaisTermino.h"
 #include "platform/TextoSistema.h"
 
 namespace {
@@ -44,6 +47,16 @@ void CriarJanelaPrincipal(const PassosAtivador& passos)
     }
 }
 
+// The closing block of the log, and its deletion when the effective level says so.
+void Encerrar()
+{
+    if (ControleExe.NivelDepuracao != "0")
+        Log::BlocoFechamento(Now());
+
+    if (NivelDepuracaoAtivo == "0" || ControleExe.InstalacaoDoFabricante())
+        unlink(CaminhoLog().c_str()); // a failed deletion is ignored
+}
+
 } // namespace
 
 std::string ComandoRegistroControle()
@@ -64,7 +77,10 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
     try {
         aplicacao.Initialize();
 
-        const bool copiaUnica = InstanciaUnica(CLASSE_JANELA_PRINCIPAL, true);
+        // The login window's name is taken here and held until the program ends: a copy started a moment later,
+        // while this one reads its settings, updates or connects, is the second copy.
+        std::optional<RegistroClasseJanela> nomeJanela;
+        const bool copiaUnica = InstanciaUnica(CLASSE_JANELA_PRINCIPAL, true, nomeJanela);
         if (!copiaUnica) {
             aplicacao.Terminate();
         }
@@ -102,18 +118,27 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
         const bool terminadoAntes = aplicacao.Terminated();
         aplicacao.Run();
 
-        if (ControleExe.NivelDepuracao != "0")
-            Log::BlocoFechamento(Now());
-
-        if (NivelDepuracaoAtivo == "0" || ControleExe.InstalacaoDoFabricante())
-            unlink(CaminhoLog().c_str()); // a failed deletion is ignored
+        Encerrar();
 
         if (!copiaUnica)
             return FimAtivador::SegundaCopia;
         return terminadoAntes ? FimAtivador::ErroInicial : FimAtivador::Normal;
     }
-    // The silent abort included: what escapes the sequence is shown here ("Operation aborted" for it).
     catch (const std::exception& erro) {
+        // A wait that a termination signal ended: the program ends in order, with the closing block; the log of
+        // a start cut short stays, as after an error.
+        if (TerminoSolicitado()) {
+            try {
+                if (ControleExe.NivelDepuracao != "0")
+                    Log::BlocoFechamento(Now());
+                return FimAtivador::Normal;
+            }
+            catch (const std::exception& falha) {
+                MostrarMensagem("Erro ", falha.what(), TipoIcone::Erro);
+                return FimAtivador::ErroInicial;
+            }
+        }
+        // The silent abort included: what escapes the sequence is shown here ("Operation aborted" for it).
         MostrarMensagem("Erro ", erro.what(), TipoIcone::Erro);
         return FimAtivador::ErroInicial;
     }

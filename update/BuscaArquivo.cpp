@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/EfeitosArquivo.h"
+#include "platform/SinaisTermino.h"
 #include "platform/TextoSistema.h"
 #include "workstation/Lib_Criptografia.h"
 
@@ -213,6 +214,9 @@ std::int64_t BuscarArquivo(TClienteFTP& ftp, const TArquivoBusca& arquivo, const
             recebidos = ftp.Baixar(remoto, recepcao.fd, limite, opcoes.progresso);
         }
         catch (const ETransferenciaCancelada&) {
+            throw;
+        }
+        catch (const ETerminoSolicitado&) {
             throw;
         }
         catch (const ETransferenciaGrande&) {

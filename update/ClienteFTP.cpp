@@ -2,6 +2,7 @@
 
 #include "platform/BibliotecaDinamica.h"
 #include "platform/Excecoes.h"
+#include "platform/SinaisTermino.h"
 #include "platform/TextoSistema.h"
 
 #include <curl/curl.h>
@@ -223,6 +224,12 @@ struct TSessao {
     // Closes the connections (QUIT on each) and releases the handles.
     void Fechar()
     {
+        // After a termination signal the server is not waited for: the control connection is cut before the
+        // farewell, which then fails at once.
+        curl_socket_t controle = CURL_SOCKET_BAD;
+        if (curl && TerminoSolicitado() && Curl().easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &controle) == CURLE_OK &&
+            controle != CURL_SOCKET_BAD)
+            ::shutdown(controle, SHUT_RDWR);
         if (multi && curl && anexado)
             Curl().multi_remove_handle(multi, curl);
         anexado = false;
@@ -309,7 +316,15 @@ struct TSessao {
             Curl().multi_timeout(multi, &espera);
             if (espera < 0 || espera > kPassoMaximo)
                 espera = kPassoMaximo;
-            Curl().multi_poll(multi, nullptr, 0, static_cast<int>(espera), nullptr);
+            // A termination signal ends the wait at once.
+            curl_waitfd sinal{DescritorSinaisTermino(), CURL_WAIT_POLLIN, 0};
+            Curl().multi_poll(multi, &sinal, sinal.fd >= 0 ? 1 : 0, static_cast<int>(espera), nullptr);
+            if (TerminoSolicitado()) {
+                Curl().multi_remove_handle(multi, h);
+                anexado = false;
+                Fechar();
+                throw ETerminoSolicitado();
+            }
         }
         int restantes = 0;
         while (CURLMsg* mensagem = Curl().multi_info_read(multi, &restantes))

@@ -24,6 +24,7 @@
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
+#include "platform/SinaisTermino.h"
 #include "update/BuscaArquivo.h"
 #include "update/Lib_ATV.h"
 #include "update/ListagemPastas.h"
@@ -371,6 +372,10 @@ bool TTravaAtualizacao::Obter(const std::string& pasta, const std::function<bool
         if (erro != 0)
             throw EInOutError("Não foi possível reservar a pasta \"" + pasta + "\": " + std::strerror(erro));
         const auto agora = std::chrono::steady_clock::now();
+        if (TerminoSolicitado()) {
+            ::close(fd);
+            throw ETerminoSolicitado();
+        }
         if (agora >= proximaPergunta) {
             if (esperar && !esperar(MOTIVO_ESPERA_ATUALIZACAO))
                 return false;
@@ -454,6 +459,10 @@ void ConectarFTP()
     for (int tentativa = 1; tentativa <= TENTATIVAS_CONEXAO_FTP && !ftp.Connected(); ++tentativa) {
         try {
             ftp.Connect();
+        }
+        catch (const ETerminoSolicitado&) {
+            progresso.Terminar();
+            throw;
         }
         catch (const std::exception& erro) {
             // The user who gave the wait up is not made to wait for the remaining attempts.
@@ -686,6 +695,10 @@ void CopiarDLLs()
             Apagar(c.novo);
             progresso.Terminar();
         }
+    }
+    catch (const ETerminoSolicitado&) {
+        progresso.Terminar();
+        throw;
     }
     catch (const std::exception& erro) {
         progresso.Terminar();

@@ -2,11 +2,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <poll.h>
 #include <utility>
 
 #include "platform/SinaisTermino.h"
@@ -28,6 +35,8 @@ void TApplicationQt::PrepararInterface()
         QObject::connect(m_sinais.get(), &QSocketNotifier::activated, [this] {
             if (SinalTerminoRecebido() == 0)
                 return;
+            // The descriptor stays readable from now on: once is enough.
+            m_sinais->setEnabled(false);
             TApplication::Terminate();
             QCoreApplication::exit(0);
         });
@@ -188,5 +197,80 @@ void AvisoEsperaQt::Ocultar()
     if (m_janela && m_janela->isVisible()) {
         m_janela->hide();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+namespace {
+
+// A wait that ends sooner shows nothing.
+constexpr std::chrono::milliseconds ESPERA_SEM_JANELA{300};
+
+bool Legivel(int descritor)
+{
+    pollfd p{descritor, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+} // namespace
+
+FimEspera AvisoEsperaQt::Esperar(int descritor, const std::string& texto, std::chrono::milliseconds limite)
+{
+    using Relogio = std::chrono::steady_clock;
+    const auto fim = Relogio::now() + limite;
+    const bool limitada = limite.count() >= 0;
+    if (EsperarDescritor(descritor, limitada ? std::min(limite, ESPERA_SEM_JANELA) : ESPERA_SEM_JANELA))
+        return FimEspera::Concluida;
+    if (limitada && Relogio::now() >= fim)
+        return FimEspera::TempoEsgotado;
+
+    PrepararInterfaceQt();
+    QDialog janela(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    janela.setWindowModality(Qt::ApplicationModal);
+    janela.setWindowTitle(QStringLiteral("Ativador"));
+    janela.setStyleSheet("QDialog { background: white; border: 2px solid #1a3f7a; } QLabel { color: #1a3f7a; }");
+    auto* coluna = new QVBoxLayout(&janela);
+    coluna->setContentsMargins(24, 18, 24, 18);
+    auto* rotulo = new QLabel(ParaQStringExibicao(texto), &janela);
+    rotulo->setAlignment(Qt::AlignCenter);
+    coluna->addWidget(rotulo);
+    auto* linha = new QHBoxLayout();
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), &janela);
+    linha->addStretch();
+    linha->addWidget(cancelar);
+    linha->addStretch();
+    coluna->addLayout(linha);
+
+    enum : int { Pronta = 0, Desistiu = 1, Esgotou = 2, Sinal = 3 };
+    QEventLoop laco;
+    QSocketNotifier pronta(descritor, QSocketNotifier::Read);
+    QObject::connect(&pronta, &QSocketNotifier::activated, &laco, [&laco] { laco.exit(Pronta); });
+    std::unique_ptr<QSocketNotifier> sinal;
+    if (DescritorSinaisTermino() >= 0) {
+        sinal = std::make_unique<QSocketNotifier>(DescritorSinaisTermino(), QSocketNotifier::Read);
+        QObject::connect(sinal.get(), &QSocketNotifier::activated, &laco, [&laco] { laco.exit(Sinal); });
+    }
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    QObject::connect(&relogio, &QTimer::timeout, &laco, [&laco] { laco.exit(Esgotou); });
+    QObject::connect(cancelar, &QPushButton::clicked, &laco, [&laco] { laco.exit(Desistiu); });
+    QObject::connect(&janela, &QDialog::rejected, &laco, [&laco] { laco.exit(Desistiu); });
+    janela.adjustSize();
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        janela.move(tela->availableGeometry().center() - janela.rect().center());
+    janela.show();
+    for (;;) {
+        if (limitada) {
+            const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - Relogio::now());
+            relogio.start(static_cast<int>(std::max<long long>(0, resta.count())));
+        }
+        const int r = laco.exec();
+        // The application's own watch ends every loop on a signal (with 0): the signal is asked first.
+        VerificarTermino();
+        if (r == Desistiu)
+            return FimEspera::Desistencia;
+        if (r == Esgotou)
+            return FimEspera::TempoEsgotado;
+        if (Legivel(descritor))
+            return FimEspera::Concluida;
     }
 }

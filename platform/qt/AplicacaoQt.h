@@ -75,6 +75,9 @@ class AvisoEsperaQt : public IAvisoEspera {
     ~AvisoEsperaQt() override;
     void Mostrar(const std::string& texto) override;
     void Ocultar() override;
+    // A wait that lasts more than a moment shows a small window over the others, which takes their input, with
+    // the text and a "Cancelar" button; the toolkit goes on painting meanwhile.
+    FimEspera Esperar(int descritor, const std::string& texto, std::chrono::milliseconds limite) override;
 
   private:
     std::unique_ptr<QLabel> m_janela;

@@ -2,12 +2,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "comum/MensagemDe.h"
 #include "database/SQLConnection.h"
 #include "db/BaseFirebird.h"
 #include "platform/Excecoes.h"
+#include "platform/SinaisTermino.h"
 #include "support/BancoTeste.h"
 #include "support/ServidorFirebird.h"
 
@@ -419,6 +424,56 @@ TEST(ConexaoServidor, ConexaoPerdidaReabreNaInstrucaoSeguinte)
     servidor.Iniciar();
     EXPECT_EQ(con.Executar("INSERT INTO T VALUES (2)", {}), 1);
     EXPECT_TRUE(con.Connected());
+    EXPECT_EQ(con.Abrir("SELECT ID FROM T", {}).linhas.size(), 1u);
+}
+
+// A server paused by the system (as a stalled machine stops answering) in the middle of a session, and let go
+// again when the test ends however it ends.
+class ServidorParado {
+  public:
+    explicit ServidorParado(pid_t pid) : m_pid(pid) { kill(m_pid, SIGSTOP); }
+    ~ServidorParado() { kill(m_pid, SIGCONT); }
+    ServidorParado(const ServidorParado&) = delete;
+    ServidorParado& operator=(const ServidorParado&) = delete;
+
+  private:
+    pid_t m_pid;
+};
+
+TEST(ConexaoServidor, ServidorParadoNoMeioDaSessao)
+{
+    ServidorFirebird servidor;
+    ASSERT_TRUE(PrepararSinaisTermino());
+    EsquecerSinalTermino();
+    TSQLConnection con;
+    con.Params["DATABASE"] = servidor.NovoBanco("parado");
+    con.Params["USER_NAME"] = "SYSDBA";
+    con.Params["PASSWORD"] = servidor.SenhaSysdba();
+    con.Params["CONNECT_TIMEOUT"] = "2";
+    con.Executar("CREATE TABLE T (ID INTEGER)", {});
+    {
+        // Before, the statement waited in the client library for as long as the server slept.
+        ServidorParado parado(servidor.Pid());
+        std::thread sinal([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(getpid(), SIGTERM);
+        });
+        const auto inicio = std::chrono::steady_clock::now();
+        EXPECT_THROW(con.Executar("INSERT INTO T VALUES (1)", {}), ETerminoSolicitado);
+        std::printf("do sinal ao fim da instrução: %.2f s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count() - 0.3);
+        sinal.join();
+        EXPECT_FALSE(con.Connected()) << "the attachment was cut";
+        EXPECT_THROW(con.Open(), ETerminoSolicitado) << "no new wait after the request";
+        EsquecerSinalTermino();
+    }
+    EXPECT_EQ(con.Executar("INSERT INTO T VALUES (2)", {}), 1) << "the server is back: opened again";
+    {
+        ServidorParado parado(servidor.Pid());
+        EXPECT_EQ(MensagemDe([&] { con.Abrir("SELECT ID FROM T", {}); }),
+                  "O servidor do banco de dados não respondeu em 2 segundos.");
+        EXPECT_FALSE(con.Connected());
+    }
     EXPECT_EQ(con.Abrir("SELECT ID FROM T", {}).linhas.size(), 1u);
 }
 

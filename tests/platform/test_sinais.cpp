@@ -4,6 +4,7 @@
 #include <csignal>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/SinaisTermino.h"
@@ -27,9 +28,35 @@ TEST(SinaisTermino, SinalFicaNoDescritorEOPrimeiroEGuardado)
         ASSERT_EQ(kill(getpid(), sinal == SIGTERM ? SIGINT : SIGTERM), 0);
         EXPECT_EQ(SinalTerminoRecebido(), sinal) << "the first signal is the one kept";
         p.revents = 0;
-        EXPECT_EQ(poll(&p, 1, 0), 0) << "what was pending has been read";
+        EXPECT_EQ(poll(&p, 1, 0), 1) << "read on any thread, it stays visible to the event loop's watch";
+        EsquecerSinalTermino();
+        EXPECT_EQ(poll(&p, 1, 0), 0) << "forgotten";
     }
+}
+
+TEST(SinaisTermino, EsperaPorDescritorTerminaComOSinal)
+{
+    ASSERT_TRUE(PrepararSinaisTermino());
     EsquecerSinalTermino();
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    EXPECT_FALSE(EsperarDescritor(tubo[0], std::chrono::milliseconds(50))) << "nothing came: the limit ends it";
+    ASSERT_EQ(write(tubo[1], "x", 1), 1);
+    EXPECT_TRUE(EsperarDescritor(tubo[0], std::chrono::milliseconds(-1)));
+    char c;
+    ASSERT_EQ(read(tubo[0], &c, 1), 1);
+
+    std::thread sinal([] {
+        usleep(200000);
+        kill(getpid(), SIGTERM);
+    });
+    EXPECT_THROW(EsperarDescritor(tubo[0], std::chrono::milliseconds(-1)), ETerminoSolicitado);
+    sinal.join();
+    EXPECT_THROW(EsperarDescritor(tubo[0], std::chrono::milliseconds(-1)), ETerminoSolicitado)
+        << "a signal that came before the wait ends it too";
+    EsquecerSinalTermino();
+    close(tubo[0]);
+    close(tubo[1]);
 }
 
 TEST(SinaisTermino, ProgramaIniciadoRecebeOsSinaisNormalmente)

@@ -10,6 +10,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+
 #include "comum/PastaTemporaria.h"
 #include "comum/Processo.h"
 #include "comum/ServidorMudo.h"
@@ -199,6 +204,45 @@ TEST_F(Binario, ServidorDeBancoQueNaoRespondeDesisteComAMensagem)
     EXPECT_EQ(r.erros, "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
                        "\r-> connection rejected by remote interface\n[fim da caixa]\n"
                        "[caixa] Erro \nconnection rejected by remote interface\n[fim da caixa]\n");
+}
+
+TEST_F(Binario, SinalDuranteAEsperaPeloBancoEncerraEmOrdem)
+{
+    // Before, the signal waited for the attach's time-out and for the update's second attach (35 s), and the
+    // boxes of both failures still came out.
+    ServidorMudo servidor;
+    Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "[CONEXAO]\r\nDATABASE=127.0.0.1/" +
+                                                       std::to_string(servidor.Porta()) +
+                                                       ":/dados/central.fdb\r\nUSERNAME=u\r\nPASSWORD=p\r\n");
+    std::filesystem::create_directory(pasta / "run");
+    std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
+    const pid_t pid =
+        IniciarProcesso({pasta / "Ativador"},
+                        {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + pasta / "run"},
+                        pasta / "saida.txt");
+    usleep(2000000);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const auto sinal = std::chrono::steady_clock::now();
+    int status = 0;
+    bool terminou = false;
+    for (int i = 0; i < 100 && !terminou; ++i) {
+        terminou = waitpid(pid, &status, WNOHANG) == pid;
+        if (!terminou)
+            usleep(100000);
+    }
+    if (!terminou) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(terminou) << "still waiting 10 s after the signal";
+    std::printf("do sinal ao fim: %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - sinal).count());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_EQ(pasta.Ler("saida.txt"), "") << "nothing to report for a wait the user ended";
+    const std::string log = pasta.Ler("Ativador.log");
+    EXPECT_TRUE(std::regex_search(log, std::regex("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "
+                                                  "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\.\\.\\.\r\n={81}\r\n$")))
+        << log;
 }
 
 } // namespace

@@ -21,6 +21,7 @@ class ServidorFirebird {
     ServidorFirebird& operator=(const ServidorFirebird&) = delete;
 
     int Porta() const { return m_porta; }
+    pid_t Pid() const { return m_pid; }
     const std::string& SenhaSysdba() const { return m_senhaSysdba; }
 
     // A copy of the test template (see BancoTeste) in the server's folder, returned as the path the
