@@ -372,10 +372,8 @@ bool TTravaAtualizacao::Obter(const std::string& pasta, const std::function<bool
         if (erro != 0)
             throw EInOutError("Não foi possível reservar a pasta \"" + pasta + "\": " + std::strerror(erro));
         const auto agora = std::chrono::steady_clock::now();
-        if (TerminoSolicitado()) {
-            ::close(fd);
+        if (TerminoSolicitado())
             throw ETerminoSolicitado();
-        }
         if (agora >= proximaPergunta) {
             if (esperar && !esperar(MOTIVO_ESPERA_ATUALIZACAO))
                 return false;
