@@ -181,9 +181,11 @@ class PontaAPonta : public ::testing::Test {
         while (Caixas().size() < n && std::chrono::steady_clock::now() < limite)
             std::this_thread::sleep_for(100ms);
     }
-    // Closes the login window with its exit picture, and waits for the end.
+    // Closes the login window with its exit picture, and waits for the end. The window is brought up first, as a
+    // person would bring it up from under the runner's window.
     std::optional<int> Fechar()
     {
+        tela.Focar(janela);
         tela.Clicar(janela, SAIR_X, SAIR_Y);
         return inst.EsperarFim(30s);
     }
