@@ -96,6 +96,17 @@ std::string MensagemErroAtualizacaoModulo(const std::string& nomeArquivo, const 
            "Entre  em  contato  com  o  \"Suporte Técnico\".";
 }
 
+std::string MensagemBuscaCancelada(const std::string& nomeArquivo)
+{
+    return "A busca de \"" + nomeArquivo + "\" no \"FTP\" foi cancelada." + QUEBRA +
+           "O arquivo no seu disco ficou como estava.";
+}
+
+bool TVersaoModulo::Interrompido() const
+{
+    return Interromper && Interromper();
+}
+
 TVersaoModulo::TVersaoModulo(TDmSelGeral& dm, TClienteFTP& ftp, double& tamanhoModulo, TBuscarCampo buscarCampo)
     : ExecutavelAtivador(ProprioExecutavel()), LimiteBytes(LimiteConfigurado()), m_dm(dm), IdFTP(ftp),
       FTamanhoModulo(tamanhoModulo), m_buscarCampo(std::move(buscarCampo))
@@ -228,9 +239,10 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
         opcoes.limiteBytes = LimiteBytes;
         opcoes.mensagemSemDigesto = MENSAGEM_SEM_DIGESTO;
         opcoes.mensagemDigestoDiferente = MENSAGEM_DIGESTO_DIFERENTE;
-        if (Progresso)
+        if (Progresso || Interromper)
             opcoes.progresso = [this, conhecido = arquivo.tamanho](std::int64_t recebidos, std::int64_t total) {
-                return Progresso->Atualizar(recebidos, total >= 0 ? total : conhecido);
+                const bool seguir = !Progresso || Progresso->Atualizar(recebidos, total >= 0 ? total : conhecido);
+                return seguir && !Interrompido();
             };
         std::int64_t tamanho = 0;
         {
@@ -244,7 +256,13 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
         falha = MENSAGEM_FTP_NAO_COPIA;
     }
     catch (const ETransferenciaCancelada&) {
-        falha = MENSAGEM_TRANSFERENCIA_CANCELADA;
+        if (Interrompido()) {
+            GravarLogSeguro("Busca de \"" + nome + "\" no FTP interrompida: a janela foi fechada.");
+            throw EAbort();
+        }
+        GravarLogSeguro("Busca de \"" + nome + "\" no FTP cancelada pelo usuário.");
+        MostrarMensagem(TITULO_BUSCA_CANCELADA, MensagemBuscaCancelada(nome), TipoIcone::Informacao);
+        throw EAbort();
     }
     catch (const std::exception& erro) {
         falha = erro.what();
@@ -274,8 +292,10 @@ void TVersaoModulo::AbrirSessaoFTP()
         IdFTP.Disconnect();
 
         // While an attempt waits, the fetch panel keeps painting and its Cancel gives the attempts up.
-        if (Progresso)
-            IdFTP.AoEsperarConexao = [this](std::int64_t, std::int64_t) { return Progresso->Atualizar(0, -1); };
+        if (Progresso || Interromper)
+            IdFTP.AoEsperarConexao = [this](std::int64_t, std::int64_t) {
+                return (!Progresso || Progresso->Atualizar(0, -1)) && !Interrompido();
+            };
         else
             IdFTP.AoEsperarConexao = nullptr;
         bool cancelada = false;
@@ -292,6 +312,8 @@ void TVersaoModulo::AbrirSessaoFTP()
             conectado = IdFTP.Connected();
         }
         IdFTP.AoEsperarConexao = nullptr;
+        if (cancelada)
+            throw ETransferenciaCancelada(MENSAGEM_TRANSFERENCIA_CANCELADA);
     }
     if (!conectado)
         MostrarMensagem(TITULO_SEM_CONEXAO_FTP, MENSAGEM_SEM_CONEXAO_FTP, TipoIcone::Erro);

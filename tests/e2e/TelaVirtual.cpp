@@ -1,5 +1,7 @@
 #include "e2e/TelaVirtual.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +216,10 @@ std::string TelaVirtual::TextoDaCaixa(const std::string& janela) const
         for (std::string campo; std::getline(campos, campo, '\t');)
             c.push_back(campo);
         if (c.size() < 12 || c[0] != "5" || c[11].empty() || std::stod(c[10]) < 40)
+            continue;
+        // A stroke of the box's icon may read as a dash: a word has a letter or a digit, and a line's height.
+        if (std::none_of(c[11].begin(), c[11].end(), [](unsigned char ch) { return std::isalnum(ch); }) ||
+            std::stoi(c[9]) < 3 * 4)
             continue;
         const int x = std::stoi(c[6]), y = std::stoi(c[7]), h = std::stoi(c[9]);
         // The first line is the highest; words of one line differ in their top by less than a line's height.
