@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -105,6 +106,12 @@ RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
         break;
     case TipoIcone::Nenhum:
         caixaQt.setIcon(QMessageBox::NoIcon);
+        // Without an icon the toolkit still indents the text as if for one: the text starts at the box's margin,
+        // as its buttons do.
+        if (QLayout* leiaute = caixaQt.layout())
+            for (int i = 0; i < leiaute->count(); ++i)
+                if (QSpacerItem* recuo = leiaute->itemAt(i)->spacerItem())
+                    recuo->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         break;
     }
     struct Botao {

@@ -183,11 +183,21 @@ class PontaAPonta : public ::testing::Test {
         while (Caixas().size() < n && std::chrono::steady_clock::now() < limite)
             std::this_thread::sleep_for(100ms);
     }
-    // Closes the login window with its exit picture, and waits for the end. The window is brought up first, as a
-    // person would bring it up from under the runner's window.
+    // The demo runner shows what it received in a window of its own over the login window: the user closes it and
+    // goes back to the login window.
+    void VoltarDoExecutor()
+    {
+        // It opens its window after it recorded the launch.
+        std::chrono::milliseconds espera = inst.Recebido().empty() ? 0s : 10s;
+        for (std::string executor; !(executor = EsperarCaixa("^Executor da demonstracao$", espera)).empty();
+             espera = 0s)
+            ExecutarProcesso({"xdotool", "windowkill", executor}, {"DISPLAY=" + tela.Display()});
+        tela.Focar(janela);
+    }
+    // Closes the login window with its exit picture, and waits for the end.
     std::optional<int> Fechar()
     {
-        tela.Focar(janela);
+        VoltarDoExecutor();
         tela.Clicar(janela, SAIR_X, SAIR_Y);
         return inst.EsperarFim(30s);
     }
@@ -610,12 +620,18 @@ constexpr int BORDA_PAINEL_X = 7 + 349;
 
 class AreaDeTrabalho : public PontaAPonta {
   protected:
-    // What the module list's box shows (read from the screen), without its arrow.
-    std::string TextoDaLista()
+    // What the module list's box shows (read from the screen), without its arrow, once it starts with `inicio`
+    // (the list loads after the field is left); what it shows after 10 s otherwise.
+    std::string TextoDaLista(const std::string& inicio)
     {
-        const Retangulo j = Janela();
-        return tela.LerTexto({j.x + LISTA_MODULOS.x + 2, j.y + LISTA_MODULOS.y + 1, LISTA_MODULOS.largura - 24,
-                              LISTA_MODULOS.altura - 2});
+        const auto limite = std::chrono::steady_clock::now() + 10s;
+        std::string lido;
+        do {
+            const Retangulo j = Janela();
+            lido = tela.LerTexto({j.x + LISTA_MODULOS.x + 2, j.y + LISTA_MODULOS.y + 1, LISTA_MODULOS.largura - 24,
+                                  LISTA_MODULOS.altura - 2});
+        } while (!lido.starts_with(inicio) && std::chrono::steady_clock::now() < limite);
+        return lido;
     }
     // Waits for the FTP server to be asked for a file.
     bool EsperarBusca(const std::string& nome)
@@ -628,14 +644,6 @@ class AreaDeTrabalho : public PontaAPonta {
             std::this_thread::sleep_for(100ms);
         }
         return false;
-    }
-    // The demo runner shows what it received in a window of its own over the login window: the user closes it and
-    // goes back to the login window.
-    void VoltarDoExecutor()
-    {
-        if (const std::string executor = EsperarCaixa("^Executor da demonstracao$", 10s); !executor.empty())
-            ExecutarProcesso({"xdotool", "windowkill", executor}, {"DISPLAY=" + tela.Display()});
-        tela.Focar(janela);
     }
     std::vector<std::string> ArquivosExecutaveis() const
     {
@@ -726,7 +734,8 @@ TEST_F(AreaDeTrabalho, EnterLancaOModuloQueACaixaDaListaMostra)
     ASSERT_NO_FATAL_FAILURE(Abrir(true));
     Entrar("admin", "admin");
     // The list loaded shows its first module, the one Enter would launch.
-    EXPECT_TRUE(TextoDaLista().starts_with("Atualizador de Vers")) << TextoDaLista();
+    const std::string primeiro = TextoDaLista("Atualizador de Vers");
+    EXPECT_TRUE(primeiro.starts_with("Atualizador de Vers")) << primeiro;
     Lancar("Protocolo");
     ASSERT_EQ(EsperarRecebido(1).size(), 1u) << inst.Saida();
 
@@ -735,7 +744,7 @@ TEST_F(AreaDeTrabalho, EnterLancaOModuloQueACaixaDaListaMostra)
     tela.Teclas("Tab");
     tela.Digitar("admin");
     tela.Teclas("Tab");
-    EXPECT_EQ(TextoDaLista(), "Protocolo");
+    EXPECT_EQ(TextoDaLista("Protocolo"), "Protocolo");
     tela.Teclas("Return");
     const auto recebido = EsperarRecebido(2);
     ASSERT_EQ(recebido.size(), 2u) << inst.Saida();

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <map>
 #include <memory>
 
 #include "configuracao/Lib_Variaveis.h"
@@ -659,6 +660,30 @@ TEST_F(JanelaLogin, LogoStartsTheHelpDeskCommandLineWithoutWaiting)
         EXPECT_EQ(processos.comandos[0].argumentos, caso.argumentos);
         EXPECT_FALSE(processos.comandos[0].oculto);
     }
+}
+
+// A box without an icon (the maintenance notice) starts its text at its margin, with no empty place for an icon;
+// a box with one keeps its icon beside the text.
+TEST_F(JanelaLogin, ARealBoxWithoutAnIconHasNoEmptyPlaceForIt)
+{
+    InstalarMensagens(&dialogos);
+    std::map<TipoIcone, int> inicioTexto;
+    TipoIcone icone = TipoIcone::Nenhum;
+    QObject::connect(&leitor, &QTimer::timeout, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (auto* texto = caixa->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                inicioTexto[icone] = texto->mapTo(caixa, QPoint()).x();
+            caixa->close();
+        }
+    });
+    leitor.start(20);
+    for (TipoIcone i : {TipoIcone::Nenhum, TipoIcone::Informacao}) {
+        icone = i;
+        MostrarMensagem("Ativador", "O \"ATIVADOR\" não pode ser aberto no momento.", i);
+    }
+    ASSERT_EQ(inicioTexto.size(), 2u);
+    EXPECT_LT(inicioTexto[TipoIcone::Nenhum], 20);
+    EXPECT_GT(inicioTexto[TipoIcone::Informacao], inicioTexto[TipoIcone::Nenhum] + 20);
 }
 
 TEST_F(JanelaLogin, BothCloseButtonsCloseTheWindow)
