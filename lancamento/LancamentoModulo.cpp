@@ -176,10 +176,8 @@ void LancarModulo(TJanelaLogin& janela)
     janela.ValidarSenha();
     espera.reset();
 
-    if (!DmSeguranca->VerificarExpiracaoSenha(TValor(Trim(janela.CodigoUsuario())).AsInteger()))
-        throw Exception(MENSAGEM_SENHA_EXPIRADA);
-
-    // The module chosen must come from the list of the user whose password was just checked.
+    // The module chosen must come from the list of the user whose password was just checked. Asked before the
+    // expiry, whose warning then comes once, with the launch that follows the choice.
     const std::string idUsuario = Trim(janela.CodigoUsuario());
     if (!janela.ModuloSelecionado().Active() || janela.UsuarioDosModulos() != idUsuario) {
         const bool deOutro = janela.ModuloSelecionado().Active();
@@ -187,6 +185,9 @@ void LancarModulo(TJanelaLogin& janela)
         janela.FocarModulos();
         throw Exception(deOutro ? MENSAGEM_MODULOS_DE_OUTRO_USUARIO : MENSAGEM_ESCOLHA_MODULO);
     }
+
+    if (!DmSeguranca->VerificarExpiracaoSenha(TValor(idUsuario).AsInteger()))
+        throw Exception(MENSAGEM_SENHA_EXPIRADA);
 
     const TDadosComando dados = DadosDoComando(janela);
     // Read now: the window processes its messages during a fetch, and the list may close meanwhile.
@@ -210,6 +211,7 @@ void LancarModulo(TJanelaLogin& janela)
     TVersaoModulo versao(*DmSelGeral, janela.ClienteFTP(), janela.TamanhoModulo(), BuscarCampo);
     versao.ProcessarMensagens = [&janela] { janela.ProcessarMensagens(); };
     versao.Progresso = janela.ProgressoBusca();
+    versao.Interromper = [&janela] { return janela.FechamentoPedido(); };
 
     // Presence.
     if (!ArquivoExiste(Trim(caminho))) {
@@ -258,6 +260,9 @@ void LancarModulo(TJanelaLogin& janela)
     if (atualizador && !InstanciaUnica(CLASSE_JANELA_ATUALIZADOR, true))
         return;
 
+    // A window closed during the checks and fetches above starts nothing.
+    if (janela.FechamentoPedido())
+        throw EAbort();
     // The record comes first (modules may look it up); a start that fails is then reported.
     GravarRegistroAbertura(janela, caminho);
     Iniciar(caminho, linhaComando, TModoJanela::Oculta);

@@ -51,6 +51,9 @@ class TJanelaLogin {
     // Closes the window; being the main window, this requests the end of the program once the action returns.
     virtual void FecharJanela() = 0;
 
+    // True once the window was asked to close while the action ran: the action then gives up what it waits for
+    // and starts nothing.
+    virtual bool FechamentoPedido() const { return false; }
     // Lets the window process its pending messages (repaint) before a transfer.
     virtual void ProcessarMensagens() {}
     // Shows a fetch while it runs; none: nothing shown.

@@ -15,6 +15,7 @@
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/PerfilIni.h"
+#include "platform/SinaisTermino.h"
 #include "platform/TextoSistema.h"
 #include "update/BuscaArquivo.h"
 #include "update/ClienteFTP.h"
@@ -101,6 +102,17 @@ std::string MensagemErroAtualizacaoModulo(const std::string& nomeArquivo, const 
 {
     return "O  Aplicativo :   \"" + nomeArquivo + "\",  " + " pode  não  estar  atualizado!" + QUEBRA + erro + QUEBRA +
            "Entre  em  contato  com  o  \"Suporte Técnico\".";
+}
+
+std::string MensagemBuscaCancelada(const std::string& nomeArquivo)
+{
+    return "A busca de \"" + nomeArquivo + "\" no \"FTP\" foi cancelada." + QUEBRA +
+           "O arquivo no seu disco ficou como estava.";
+}
+
+bool TVersaoModulo::Interrompido() const
+{
+    return Interromper && Interromper();
 }
 
 TVersaoModulo::TVersaoModulo(TDmSelGeral& dm, TClienteFTP& ftp, double& tamanhoModulo, TBuscarCampo buscarCampo)
@@ -237,9 +249,10 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
         opcoes.limiteBytes = LimiteBytes;
         opcoes.mensagemSemDigesto = MENSAGEM_SEM_DIGESTO;
         opcoes.mensagemDigestoDiferente = MENSAGEM_DIGESTO_DIFERENTE;
-        if (Progresso)
+        if (Progresso || Interromper)
             opcoes.progresso = [this, conhecido = arquivo.tamanho](std::int64_t recebidos, std::int64_t total) {
-                return Progresso->Atualizar(recebidos, total >= 0 ? total : conhecido);
+                const bool seguir = !Progresso || Progresso->Atualizar(recebidos, total >= 0 ? total : conhecido);
+                return seguir && !Interrompido();
             };
         // A module registered in a folder of its own gets that folder with its first fetch, as the update's files do.
         std::error_code semPasta;
@@ -256,7 +269,13 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
         falha = MENSAGEM_FTP_NAO_COPIA;
     }
     catch (const ETransferenciaCancelada&) {
-        falha = MENSAGEM_TRANSFERENCIA_CANCELADA;
+        if (Interrompido()) {
+            GravarLogSeguro("Busca de \"" + nome + "\" no FTP interrompida: a janela foi fechada.");
+            throw EAbort();
+        }
+        GravarLogSeguro("Busca de \"" + nome + "\" no FTP cancelada pelo usuário.");
+        MostrarMensagem(TITULO_BUSCA_CANCELADA, MensagemBuscaCancelada(nome), TipoIcone::Informacao);
+        throw EAbort();
     }
     catch (const std::exception& erro) {
         falha = erro.what();
@@ -288,8 +307,10 @@ void TVersaoModulo::AbrirSessaoFTP()
         ConferirDadosFTP(IdFTP.Host, IdFTP.Username, IdFTP.Password);
 
         // While an attempt waits, the fetch panel keeps painting and its Cancel gives the attempts up.
-        if (Progresso)
-            IdFTP.AoEsperarConexao = [this](std::int64_t, std::int64_t) { return Progresso->Atualizar(0, -1); };
+        if (Progresso || Interromper)
+            IdFTP.AoEsperarConexao = [this](std::int64_t, std::int64_t) {
+                return (!Progresso || Progresso->Atualizar(0, -1)) && !Interrompido();
+            };
         else
             IdFTP.AoEsperarConexao = nullptr;
         bool cancelada = false;
@@ -300,12 +321,17 @@ void TVersaoModulo::AbrirSessaoFTP()
             catch (const ETransferenciaCancelada&) {
                 cancelada = true;
             }
+            catch (const ETerminoSolicitado&) {
+                throw;
+            }
             catch (const std::exception&) {
                 // a failed attempt is tried again; the last one is reported below
             }
             conectado = IdFTP.Connected();
         }
         IdFTP.AoEsperarConexao = nullptr;
+        if (cancelada)
+            throw ETransferenciaCancelada(MENSAGEM_TRANSFERENCIA_CANCELADA);
     }
     if (!conectado)
         MostrarMensagem(TITULO_SEM_CONEXAO_FTP, MENSAGEM_SEM_CONEXAO_FTP, TipoIcone::Erro);

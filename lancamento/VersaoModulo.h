@@ -49,6 +49,9 @@ inline constexpr const char* MENSAGEM_DIGESTO_DIFERENTE =
     "ele não será usado.";
 // The user stopped the transfer in the progress window.
 inline constexpr const char* MENSAGEM_TRANSFERENCIA_CANCELADA = "A transferência foi cancelada pelo usuário.";
+// The box of a fetch the user cancelled: nothing went wrong, the file on disk is as it was.
+std::string MensagemBuscaCancelada(const std::string& nomeArquivo);
+inline constexpr const char* TITULO_BUSCA_CANCELADA = "Informação : ";
 // The installation's bound on one transfer, in megabytes: [LIMITE_DOWNLOAD] VALOR= of Arquivo_Local.ini.
 inline constexpr const char* SECAO_LIMITE_DOWNLOAD = "LIMITE_DOWNLOAD";
 
@@ -83,7 +86,8 @@ class TVersaoModulo {
     void BaixarModulo(const std::string& caminho, bool forcado, int idModulo = 0);
     // Loads the FTP settings into the client and connects it (four attempts); a connection that cannot be
     // made is reported here and left for the next FTP command to fail. Settings that would send the server
-    // other commands (ConferirDadosFTP) raise EDadosFTPInvalidos before any attempt.
+    // other commands (ConferirDadosFTP) raise EDadosFTPInvalidos before any attempt; attempts the user cancels
+    // raise ETransferenciaCancelada, without a box.
     void AbrirSessaoFTP();
     // True when Ativador's own version or build differs from the registered one.
     bool AtivadorDesatualizado();
@@ -94,10 +98,14 @@ class TVersaoModulo {
     std::function<void()> ProcessarMensagens;
     // Shows the fetch while it runs (none: nothing shown).
     TProgressoBusca* Progresso = nullptr;
+    // True when the fetch must stop at once without a word (the window was closed meanwhile): the transfer or the
+    // connection attempt is given up, the file on disk stays as it was, and BaixarModulo raises EAbort.
+    std::function<bool()> Interromper;
     // Bound on one transfer (bytes).
     std::int64_t LimiteBytes;
 
   private:
+    bool Interrompido() const;
     void LerRegistrada(int idModulo, double& versao, double& build);
     std::string DigestoRegistrado(const std::string& nome, int idModulo);
 

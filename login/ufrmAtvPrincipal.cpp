@@ -1,6 +1,7 @@
 #include "login/ufrmAtvPrincipal.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -65,6 +68,10 @@ QFont FonteRotulo()
 }
 
 const QColor COR_ROTULO(22, 62, 120);
+
+// The version label's place on the panel, and the room it leaves at the panel's right edge.
+const QPoint POSICAO_VERSAO(334, 434);
+constexpr int MARGEM_VERSAO = 2;
 
 void PintarTexto(QWidget* w, const QColor& cor)
 {
@@ -138,7 +145,9 @@ TfrmAtvPrincipal::TfrmAtvPrincipal(QWidget* parent) : QWidget(parent, Qt::Window
     paleta.setColor(QPalette::Window, Qt::white);
     setPalette(paleta);
     setAutoFillBackground(true);
-    resize(366, 461);
+    // Built at its final size: a window resized when it is shown reaches the window manager with its position
+    // unknown, which then drags it by the wrong offset and opens its drop-down lists elsewhere.
+    resize(LARGURA, ALTURA);
 
     MontarControles();
     JanelaProgresso = new TJanelaProgresso(this);
@@ -156,6 +165,7 @@ TfrmAtvPrincipal::TfrmAtvPrincipal(QWidget* parent) : QWidget(parent, Qt::Window
     // Centred on the screen.
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - QPoint(LARGURA / 2, ALTURA / 2));
+    m_posicaoNormal = pos();
 
     FormCreate();
     edtOperador->setFocus();
@@ -205,6 +215,9 @@ void TfrmAtvPrincipal::MontarControles()
     Image1->setScaledContents(true);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setGeometry(39, 16, 274, 126);
+    // Clickable as the other pictures are: it opens the help desk.
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->setToolTip(ParaQString(DICA_LOGO));
 
     labEntidade2 = new QLabel(Panel1);
     labEntidade2->setGeometry(11, 158, 335, 46);
@@ -239,7 +252,8 @@ void TfrmAtvPrincipal::MontarControles()
     DBLookup_Dominio = new QComboBox(Panel1);
     DBLookup_Dominio->setObjectName(QStringLiteral("DBLookup_Dominio"));
     DBLookup_Dominio->setGeometry(43, 337, 259, 22);
-    connect(DBLookup_Dominio, &QComboBox::activated, this, &TfrmAtvPrincipal::EscolherModulo);
+    // Whatever the box shows is the current row of the list, which the OK action launches.
+    connect(DBLookup_Dominio, &QComboBox::currentIndexChanged, this, &TfrmAtvPrincipal::EscolherModulo);
     // The module list belongs to the user whose password was checked: another name or password closes it.
     auto fecharModulos = [this](const QString&) {
         m_modulosPedidos = false;
@@ -258,7 +272,7 @@ void TfrmAtvPrincipal::MontarControles()
     fonteVersao.setPixelSize(9);
     Label_Versao->setFont(fonteVersao);
     PintarTexto(Label_Versao, QColor(90, 110, 140));
-    Label_Versao->move(334, 434);
+    Label_Versao->move(POSICAO_VERSAO);
 
     // Hidden controls: nothing shows them.
     Label4 = rotulo(Panel1, "Entidade:", 12, 424);
@@ -310,6 +324,10 @@ void TfrmAtvPrincipal::FormCreate()
 {
     Label_Versao->setText(ParaQString(VersaoArquivoTexto(CaminhoExecutavel(), true, 2)));
     Label_Versao->adjustSize();
+    // At its place when the version fits there; a longer one ("12.10") ends at the panel's edge instead of being
+    // cut by it.
+    Label_Versao->move(std::min(POSICAO_VERSAO.x(), Panel1->width() - MARGEM_VERSAO - Label_Versao->width()),
+                       POSICAO_VERSAO.y());
 }
 
 void TfrmAtvPrincipal::FormShow()
@@ -329,7 +347,8 @@ void TfrmAtvPrincipal::FormActivate()
 
 void TfrmAtvPrincipal::AjustarTamanho()
 {
-    if (isMinimized())
+    // A maximised window is given back its state and its place first (changeEvent).
+    if (isMinimized() || isMaximized() || isFullScreen())
         return;
     if (width() != LARGURA || height() != ALTURA)
         resize(LARGURA, ALTURA);
@@ -353,10 +372,18 @@ void TfrmAtvPrincipal::changeEvent(QEvent* evento)
 {
     QWidget::changeEvent(evento);
     if (evento->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        // The window keeps its size: a maximised window comes back at once.
+        // The window keeps its size and its place: a maximised window comes back at once.
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         AjustarTamanho();
+        move(m_posicaoNormal);
     }
+}
+
+void TfrmAtvPrincipal::moveEvent(QMoveEvent* evento)
+{
+    QWidget::moveEvent(evento);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        m_posicaoNormal = pos();
 }
 
 // The window becomes the application's active window: on first display and whenever it comes back from
@@ -449,7 +476,6 @@ bool TfrmAtvPrincipal::eventFilter(QObject* objeto, QEvent* evento)
             break;
         m_pressionado = qobject_cast<QWidget*>(objeto);
         m_arrastando = false;
-        m_moveSistema = false;
         m_inicioArraste = mouse->globalPosition().toPoint();
         m_janelaNoInicio = pos();
         // Taken here, so that the press does not travel on to the panel under the picture.
@@ -664,7 +690,7 @@ void TfrmAtvPrincipal::edtOperadorExit()
     if (RegraFocoSaida())
         return;
     if (Trim(TextoOperador()).empty()) {
-        edtOperador->setFocus();
+        FocarSelecionado(edtOperador);
         Memo_Cod_Usuario->clear();
         throw Exception(MENSAGEM_INFORME_USUARIO);
     }
@@ -679,7 +705,7 @@ void TfrmAtvPrincipal::edtSenhaExit()
     if (RegraFocoSaida() || QApplication::focusWidget() == edtOperador)
         return;
     if (Trim(TextoSenha()).empty()) {
-        edtSenha->setFocus();
+        FocarSelecionado(edtSenha);
         throw Exception(MENSAGEM_INFORME_SENHA);
     }
     FecharModulosSeIncompleto();
@@ -722,13 +748,13 @@ void TfrmAtvPrincipal::ValidarUsuario()
 {
     const TUsuarioConferido usuario = ConferirUsuario(*DmConexao, *DmSeguranca, TextoOperador());
     if (usuario.situacao == TSituacaoUsuario::NaoCadastrado || usuario.situacao == TSituacaoUsuario::NomeRepetido) {
-        edtOperador->setFocus();
+        FocarSelecionado(edtOperador);
         Memo_Cod_Usuario->clear();
         throw Exception(usuario.situacao == TSituacaoUsuario::NomeRepetido ? MENSAGEM_USUARIO_REPETIDO
                                                                            : MENSAGEM_USUARIO_NAO_CADASTRADO);
     }
     if (usuario.situacao == TSituacaoUsuario::NaoHabilitado) {
-        edtOperador->setFocus();
+        FocarSelecionado(edtOperador);
         throw Exception(MENSAGEM_USUARIO_NAO_HABILITADO);
     }
     DefinirTextoSistema(Memo_Cod_Usuario, std::to_string(usuario.id));
@@ -737,7 +763,7 @@ void TfrmAtvPrincipal::ValidarUsuario()
 void TfrmAtvPrincipal::ValidarSenha()
 {
     if (!SenhaConfere(*DmConexao, CodigoUsuario(), TextoOperador(), TextoSenha())) {
-        edtSenha->setFocus();
+        FocarSelecionado(edtSenha);
         throw Exception(MENSAGEM_SENHA_INVALIDA);
     }
 }
@@ -765,24 +791,61 @@ void TfrmAtvPrincipal::AtualizarListaModulos()
         modulos.Next();
     }
     modulos.First();
-    // No choice made yet: the current row is the first of the list.
-    DBLookup_Dominio->setCurrentIndex(-1);
+    // The box shows the current row, the one the OK action launches: the module chosen before when the new list
+    // holds it, the first of the list otherwise.
+    const int escolhido = m_dominioEscolhido ? DBLookup_Dominio->findData(*m_dominioEscolhido) : -1;
+    const int indice = escolhido >= 0 ? escolhido : (DBLookup_Dominio->count() > 0 ? 0 : -1);
+    DBLookup_Dominio->setCurrentIndex(indice);
+    if (indice > 0)
+        modulos.Locate("ID_SYS_DOMINIO", TValor(DBLookup_Dominio->itemData(indice).toInt()));
 }
 
 void TfrmAtvPrincipal::EscolherModulo(int indice)
 {
     if (indice < 0)
         return;
+    m_dominioEscolhido = DBLookup_Dominio->itemData(indice).toInt();
     TDataSet& modulos = DsUnidades->DataSet();
     if (modulos.Active())
-        modulos.Locate("ID_SYS_DOMINIO", TValor(DBLookup_Dominio->itemData(indice).toInt()));
+        modulos.Locate("ID_SYS_DOMINIO", TValor(*m_dominioEscolhido));
 }
 
 // ---------------------------------------------------------------- OK, help desk, drag, close
 
 void TfrmAtvPrincipal::btOkClick()
 {
+    // The window processes its messages while a module is fetched: a second OK meanwhile starts nothing.
+    if (m_lancando)
+        return;
+    m_lancando = true;
+    struct Fim {
+        TfrmAtvPrincipal* janela;
+        ~Fim()
+        {
+            janela->m_lancando = false;
+            // Closed while the launch ran: the window goes now that the launch gave up.
+            if (janela->m_fecharPedido)
+                QTimer::singleShot(0, janela, [j = janela] { j->close(); });
+        }
+    } fim{this};
     LancarModulo(*this);
+}
+
+bool TfrmAtvPrincipal::FechamentoPedido() const
+{
+    return m_fecharPedido;
+}
+
+void TfrmAtvPrincipal::closeEvent(QCloseEvent* evento)
+{
+    // Closed while a module is fetched (the cross, the exit picture, the window manager's close): the launch gives
+    // the fetch up and starts nothing, and the window closes when it has.
+    if (m_lancando && !m_fechamentoDoLancamento) {
+        m_fecharPedido = true;
+        evento->ignore();
+        return;
+    }
+    QWidget::closeEvent(evento);
 }
 
 void TfrmAtvPrincipal::Image1Click()
@@ -808,16 +871,13 @@ void TfrmAtvPrincipal::Image1MouseMove()
     ArrastarJanela(m_posicaoPonteiro);
 }
 
-// Moving the frameless window with the mouse: the window system moves it as if its caption were dragged; where
-// the platform offers no such move, the window follows the pointer.
+// Moving the frameless window with the mouse: it follows the pointer from where the button went down, by exactly
+// as much as the pointer moved. (Handing the move to the window manager loses the motion that starts it: the
+// window then lags behind the pointer, or does not move at all after one quick motion.)
 void TfrmAtvPrincipal::ArrastarJanela(const QPoint& posicaoGlobal)
 {
-    if (!m_arrastando) {
-        m_arrastando = true;
-        m_moveSistema = windowHandle() && windowHandle()->startSystemMove();
-    }
-    if (!m_moveSistema)
-        move(m_janelaNoInicio + (posicaoGlobal - m_inicioArraste));
+    m_arrastando = true;
+    move(m_janelaNoInicio + (posicaoGlobal - m_inicioArraste));
 }
 
 void TfrmAtvPrincipal::Image2Click()
@@ -859,12 +919,23 @@ void TfrmAtvPrincipal::LimparSenha()
 
 void TfrmAtvPrincipal::FocarOperador()
 {
-    edtOperador->setFocus();
+    FocarSelecionado(edtOperador);
+}
+
+// The field that takes the focus after a refusal or a launch holds what was typed, selected: what the user types
+// next replaces it.
+void TfrmAtvPrincipal::FocarSelecionado(QLineEdit* campo)
+{
+    campo->setFocus();
+    campo->selectAll();
 }
 
 void TfrmAtvPrincipal::FecharJanela()
 {
+    // The launch itself closes the window (the version updater started): that close is no request to give up.
+    m_fechamentoDoLancamento = true;
     close();
+    m_fechamentoDoLancamento = false;
 }
 
 void TfrmAtvPrincipal::DefinirTextoSistema(QLineEdit* campo, const std::string& texto)

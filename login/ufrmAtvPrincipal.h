@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dataset/Evento.h"
@@ -139,12 +140,15 @@ class TfrmAtvPrincipal : public QWidget, public TJanelaLogin {
     void LimparSenha() override;
     void FocarOperador() override;
     void FecharJanela() override;
+    bool FechamentoPedido() const override;
 
   protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     void changeEvent(QEvent* evento) override;
+    void moveEvent(QMoveEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
 
   private:
     void MontarControles();
@@ -157,6 +161,7 @@ class TfrmAtvPrincipal : public QWidget, public TJanelaLogin {
     bool RegraFocoSaida();
     void ArrastarJanela(const QPoint& posicaoGlobal);
     void DefinirTextoSistema(QLineEdit* campo, const std::string& texto);
+    void FocarSelecionado(QLineEdit* campo);
 
     RegistroClasseJanela m_registroClasse{"TfrmAtvPrincipal"};
     QWindow* m_ultimaJanelaFoco = nullptr;
@@ -164,15 +169,25 @@ class TfrmAtvPrincipal : public QWidget, public TJanelaLogin {
     std::string m_usuarioModulos;
     // The OK action asked the user to choose from the list it loaded (kept when its box closes).
     bool m_modulosPedidos = false;
+    // The domain of the module last shown in the list; a list loaded again shows it when it holds it.
+    std::optional<int> m_dominioEscolhido;
+    // A launch runs; the window was closed meanwhile.
+    bool m_lancando = false;
+    bool m_fecharPedido = false;
+    bool m_fechamentoDoLancamento = false;
+    // Where the window stands when it is neither maximised nor minimised.
+    QPoint m_posicaoNormal;
     bool m_ativouAntes = false;
     bool m_recargaFalhou = false;
     QWidget* m_pressionado = nullptr;
     bool m_arrastando = false;
-    bool m_moveSistema = false;
     QPoint m_inicioArraste;
     QPoint m_janelaNoInicio;
     QPoint m_posicaoPonteiro;
 };
+
+// The logo's tooltip: a click on it opens the help desk.
+inline constexpr const char* DICA_LOGO = "Clique para abrir o \"Suporte Técnico\" (Help Desk).";
 
 // The login window of the running program (created at start-up).
 extern TfrmAtvPrincipal* frmAtvPrincipal;

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -114,6 +115,12 @@ RespostaMensagem MensagensQt::Mostrar(const CaixaMensagem& caixa)
         break;
     case TipoIcone::Nenhum:
         caixaQt.setIcon(QMessageBox::NoIcon);
+        // Without an icon the toolkit still indents the text as if for one: the text starts at the box's margin,
+        // as its buttons do.
+        if (QLayout* leiaute = caixaQt.layout())
+            for (int i = 0; i < leiaute->count(); ++i)
+                if (QSpacerItem* recuo = leiaute->itemAt(i)->spacerItem())
+                    recuo->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         break;
     }
     struct Botao {

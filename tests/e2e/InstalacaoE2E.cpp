@@ -1,8 +1,10 @@
 #include "e2e/InstalacaoE2E.h"
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <sys/wait.h>
@@ -82,6 +84,27 @@ void InstalacaoE2E::EscreverConexao(const std::string& banco, const std::string&
     m_programa.Escrever("conexao.ini", "[CONEXAO]\r\nDATABASE=" + banco +
                                            "\r\nUSERNAME=SYSDBA\r\nPASSWORD=masterkey\r\n[ATUALIZANDO]\r\nVALOR=" +
                                            atualizando + "\r\n[ATIVADOR_TRIVONEX]\r\nVALOR=N\r\n");
+}
+
+void InstalacaoE2E::DefinirVersao(int maior, int menor, int revisao, int compilacao) const
+{
+    // The fixed file information of the version note starts with its signature and structure version; the file
+    // version and the product version follow, two 32-bit words each (major << 16 | minor, release << 16 | build).
+    std::string programa = m_programa.Ler("Ativador");
+    const std::string assinatura("\xBD\x04\xEF\xFE\x00\x00\x01\x00", 8);
+    const std::size_t p = programa.find(assinatura);
+    if (p == std::string::npos || programa.find(assinatura, p + 1) != std::string::npos)
+        throw std::runtime_error("a nota de versão do Ativador não foi encontrada uma única vez");
+    const auto palavra = [&](std::size_t onde, unsigned alta, unsigned baixa) {
+        const std::uint32_t v = (alta & 0xFFFF) << 16 | (baixa & 0xFFFF);
+        for (int i = 0; i < 4; ++i)
+            programa[onde + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    for (std::size_t inicio : {p + 8, p + 16}) {
+        palavra(inicio, maior, menor);
+        palavra(inicio + 4, revisao, compilacao);
+    }
+    m_programa.Escrever("Ativador", programa);
 }
 
 void InstalacaoE2E::Iniciar(const TelaVirtual* tela, const std::vector<std::string>& ambiente)

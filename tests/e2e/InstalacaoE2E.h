@@ -41,6 +41,8 @@ class InstalacaoE2E {
     // Rewrites the connection file's [ATUALIZANDO] VALOR, or its DATABASE.
     void EscreverConexao(const std::string& banco, const std::string& atualizando = "N") const;
     std::string Banco() const { return m_banco.Caminho(); }
+    // Gives the program folder's copy of the executable another file version (its version note rewritten).
+    void DefinirVersao(int maior, int menor, int revisao, int compilacao) const;
 
     // Starts the program: on the display (real message boxes) or, with a null display, unattended
     // (ATIVADOR_DIALOGOS=texto, no display at all). `ambiente` is added.

@@ -1,6 +1,9 @@
 #include "e2e/TelaVirtual.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -8,11 +11,26 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "comum/Processo.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// The window manager to start: openbox when it is installed, unless ATIVADOR_E2E_GERENCIADOR=nenhum.
+std::string ProgramaGerenciador()
+{
+    if (const char* escolha = std::getenv("ATIVADOR_E2E_GERENCIADOR"); escolha && std::string(escolha) == "nenhum")
+        return {};
+    const char* caminhos = std::getenv("PATH");
+    std::istringstream pastas(caminhos ? caminhos : "/usr/bin:/bin");
+    for (std::string pasta; std::getline(pastas, pasta, ':');)
+        if (!pasta.empty() && access((pasta + "/openbox").c_str(), X_OK) == 0)
+            return pasta + "/openbox";
+    return {};
+}
 
 std::string SemFimDeLinha(std::string texto)
 {
@@ -44,10 +62,33 @@ TelaVirtual::TelaVirtual()
         EncerrarProcesso(m_pid);
         throw std::runtime_error("o Xvfb não informou a sua tela: " + PastaTemporaria::LerArquivo(saida));
     }
+
+    const std::string gerenciador = ProgramaGerenciador();
+    if (gerenciador.empty())
+        return;
+    // Its own home and configuration folders: the user's settings of the window manager stay out of the tests.
+    const std::string casa = m_pasta / "casa";
+    std::filesystem::create_directories(casa);
+    m_gerenciador = IniciarProcesso({gerenciador, "--sm-disable"},
+                                    {"DISPLAY=" + m_display, "HOME=" + casa, "XDG_CONFIG_HOME=" + casa + "/.config",
+                                     "XDG_CACHE_HOME=" + casa + "/.cache", "XDG_DATA_HOME=" + casa + "/.local"},
+                                    m_pasta / "gerenciador.txt");
+    // It manages the screen once it has put its check window on the root window.
+    const auto limiteGerenciador = std::chrono::steady_clock::now() + 20s;
+    while (Executar({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, false).find("window id") == std::string::npos) {
+        if (std::chrono::steady_clock::now() > limiteGerenciador) {
+            const std::string erros = PastaTemporaria::LerArquivo(m_pasta / "gerenciador.txt");
+            EncerrarProcesso(m_gerenciador);
+            EncerrarProcesso(m_pid);
+            throw std::runtime_error("o gerenciador de janelas não começou: " + erros);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
 }
 
 TelaVirtual::~TelaVirtual()
 {
+    EncerrarProcesso(m_gerenciador);
     EncerrarProcesso(m_pid);
 }
 
@@ -103,7 +144,14 @@ Retangulo TelaVirtual::Geometria(const std::string& janela) const
 
 void TelaVirtual::Focar(const std::string& janela) const
 {
-    Executar({"xdotool", "windowfocus", "--sync", janela});
+    // On top too: another program's window (the demo runner's) may stand over it.
+    if (ComGerenciador()) {
+        Executar({"xdotool", "windowactivate", "--sync", janela});
+    }
+    else {
+        Executar({"xdotool", "windowraise", janela});
+        Executar({"xdotool", "windowfocus", "--sync", janela});
+    }
 }
 
 void TelaVirtual::Digitar(const std::string& textoUtf8) const
@@ -125,6 +173,30 @@ void TelaVirtual::Clicar(const std::string& janela, int x, int y) const
     Executar({"xdotool", "mousemove", "--window", janela, std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+void TelaVirtual::Arrastar(const std::string& janela, int x, int y, int dx, int dy) const
+{
+    Executar({"xdotool", "mousemove", "--window", janela, std::to_string(x), std::to_string(y), "mousedown", "1"});
+    const int passos = 5;
+    for (int i = 1; i <= passos; ++i) {
+        std::this_thread::sleep_for(50ms);
+        Executar({"xdotool", "mousemove_relative", "--", std::to_string(dx * i / passos - dx * (i - 1) / passos),
+                  std::to_string(dy * i / passos - dy * (i - 1) / passos)});
+    }
+    std::this_thread::sleep_for(100ms);
+    Executar({"xdotool", "mouseup", "1"});
+    std::this_thread::sleep_for(200ms);
+}
+
+std::vector<std::string> TelaVirtual::JanelasDaClasse(const std::string& regex) const
+{
+    std::vector<std::string> janelas;
+    std::istringstream ids(Executar({"xdotool", "search", "--onlyvisible", "--class", regex}, false));
+    for (std::string id; std::getline(ids, id);)
+        if (!id.empty())
+            janelas.push_back(id);
+    return janelas;
+}
+
 std::string TelaVirtual::TextoDaCaixa(const std::string& janela) const
 {
     // The box's text is selectable with the mouse, as a person copies it: the first word is found on a
@@ -144,6 +216,10 @@ std::string TelaVirtual::TextoDaCaixa(const std::string& janela) const
         for (std::string campo; std::getline(campos, campo, '\t');)
             c.push_back(campo);
         if (c.size() < 12 || c[0] != "5" || c[11].empty() || std::stod(c[10]) < 40)
+            continue;
+        // A stroke of the box's icon may read as a dash: a word has a letter or a digit, and a line's height.
+        if (std::none_of(c[11].begin(), c[11].end(), [](unsigned char ch) { return std::isalnum(ch); }) ||
+            std::stoi(c[9]) < 3 * 4)
             continue;
         const int x = std::stoi(c[6]), y = std::stoi(c[7]), h = std::stoi(c[9]);
         // The first line is the highest; words of one line differ in their top by less than a line's height.

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "comum/Processo.h"
@@ -181,9 +183,21 @@ class PontaAPonta : public ::testing::Test {
         while (Caixas().size() < n && std::chrono::steady_clock::now() < limite)
             std::this_thread::sleep_for(100ms);
     }
+    // The demo runner shows what it received in a window of its own over the login window: the user closes it and
+    // goes back to the login window.
+    void VoltarDoExecutor()
+    {
+        // It opens its window after it recorded the launch.
+        std::chrono::milliseconds espera = inst.Recebido().empty() ? 0s : 10s;
+        for (std::string executor; !(executor = EsperarCaixa("^Executor da demonstracao$", espera)).empty();
+             espera = 0s)
+            ExecutarProcesso({"xdotool", "windowkill", executor}, {"DISPLAY=" + tela.Display()});
+        tela.Focar(janela);
+    }
     // Closes the login window with its exit picture, and waits for the end.
     std::optional<int> Fechar()
     {
+        VoltarDoExecutor();
         tela.Clicar(janela, SAIR_X, SAIR_Y);
         return inst.EsperarFim(30s);
     }
@@ -438,16 +452,17 @@ TEST_F(PontaAPonta, NomeTrocadoDepoisDaListaValeOSegundoUsuario)
     tela.Teclas("Tab ctrl+a");
     tela.Digitar("maria");
     ClicarOk();
-    EsperarCaixas(2);
+    EsperarCaixas(1);
     // The launch refuses a list that is not maria's; hers is loaded: Protocolo and Tributos.
-    const Caixa expira{"Informação", "Sua Senha expira em 5 dia(s)."};
-    EXPECT_EQ(Caixas(), (std::vector<Caixa>{expira, {"Ativador", "Escolha, na lista, o \"Módulo\" que deseja abrir."}}))
-        << inst.Saida();
+    const Caixa escolha{"Ativador", "Escolha, na lista, o \"Módulo\" que deseja abrir."};
+    EXPECT_EQ(Caixas(), (std::vector<Caixa>{escolha})) << inst.Saida();
     EXPECT_TRUE(inst.Recebido().empty());
     tela.Digitar("Tributos");
     tela.Teclas("Return");
     const auto recebido = EsperarRecebido();
     ASSERT_EQ(recebido.size(), 1u) << inst.Saida();
+    // Her password's expiry is told once, with the launch.
+    EXPECT_EQ(Caixas(), (std::vector<Caixa>{escolha, {"Informação", "Sua Senha expira em 5 dia(s)."}}));
     EXPECT_EQ(recebido[0], Esperado(inst.Executaveis() + "Tributos.exe", "2", "2", "2"));
     ASSERT_EQ(Fechar(), 0) << inst.Saida();
     EXPECT_EQ(inst.RegistrosAbertura().size(), 1u);
@@ -523,11 +538,12 @@ TEST_F(PontaAPonta, ServidorQueAceitaEFicaMudoNaoTravaAJanela)
     std::this_thread::sleep_for(700ms);
     tela.Capturar(fotos / "2.png", painel);
     EXPECT_FALSE(fotos.Ler("1.png") == fotos.Ler("2.png"));
-    // Its cancel button answers.
+    // Its cancel button answers, and the box says that the fetch was cancelled, nothing more.
     tela.Clicar(janela, PAINEL_BUSCA.x + PAINEL_BUSCA.largura / 2, PAINEL_BUSCA.y + PAINEL_BUSCA.altura - 20);
-    EXPECT_EQ(LerEFecharCaixa("^Informação : $"), ComoExibido("Não foi possível a conexão com o \"FTP\" ..."));
-    const std::string erro = LerEFecharCaixa("^Erro na atualização do \"Módulo\" \\.\\.\\.$");
-    EXPECT_TRUE(erro.starts_with("O  Aplicativo :   \"Protocolo.exe\",   pode  não  estar  atualizado!\n")) << erro;
+    EXPECT_EQ(LerEFecharCaixa("^Informação : $"),
+              ComoExibido("A busca de \"Protocolo.exe\" no \"FTP\" foi cancelada.\n\rO arquivo no seu disco ficou "
+                          "como estava."));
+    EXPECT_TRUE(EsperarCaixa(".", 2s).empty()) << "another box after the cancelled fetch";
     ASSERT_EQ(Fechar(), 0) << inst.Saida();
     EXPECT_TRUE(inst.Recebido().empty());
     EXPECT_TRUE(inst.RegistrosAbertura().empty());
@@ -590,6 +606,222 @@ TEST_F(PontaAPonta, BancoAusenteMostraOErroDaConexaoETerminaComErro)
     EXPECT_FALSE(fim.starts_with("(nenhuma caixa")) << fim;
     EXPECT_EQ(inst.EsperarFim(30s), 1) << inst.Saida();
     EXPECT_TRUE(EsperarCaixa(".", 0ms).empty());
+}
+
+// ---------------------------------------------------------------- the window on a desktop
+
+// More places in the login window: the logo at (39, 16, 274 x 126) and the module list at (43, 337, 259 x 22) on
+// the panel, whose right edge is at 349; the close mark at (337, 0, 17 x 22); the version label at (334, 434).
+constexpr int LOGO_X = 7 + 39 + 137, LOGO_Y = 6 + 16 + 63;
+constexpr int PAINEL_VAZIO_X = 7 + 20, PAINEL_VAZIO_Y = 6 + 220;
+const Retangulo LISTA_MODULOS{7 + 43, 6 + 337, 259, 22};
+constexpr int CRUZ_X = 7 + 337 + 8, CRUZ_Y = 6 + 11;
+constexpr int BORDA_PAINEL_X = 7 + 349;
+
+class AreaDeTrabalho : public PontaAPonta {
+  protected:
+    // What the module list's box shows (read from the screen), without its arrow, once it starts with `inicio`
+    // (the list loads after the field is left); what it shows after 10 s otherwise.
+    std::string TextoDaLista(const std::string& inicio)
+    {
+        const auto limite = std::chrono::steady_clock::now() + 10s;
+        std::string lido;
+        do {
+            const Retangulo j = Janela();
+            lido = tela.LerTexto({j.x + LISTA_MODULOS.x + 2, j.y + LISTA_MODULOS.y + 1, LISTA_MODULOS.largura - 24,
+                                  LISTA_MODULOS.altura - 2});
+        } while (!lido.starts_with(inicio) && std::chrono::steady_clock::now() < limite);
+        return lido;
+    }
+    // Waits for the FTP server to be asked for a file.
+    bool EsperarBusca(const std::string& nome)
+    {
+        const auto limite = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < limite) {
+            const auto log = inst.Ftp().Log();
+            if (std::find(log.begin(), log.end(), "RETR " + nome) != log.end())
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    std::vector<std::string> ArquivosExecutaveis() const
+    {
+        std::vector<std::string> arquivos;
+        for (const auto& e : fs::directory_iterator(inst.Executaveis()))
+            arquivos.push_back(e.path().filename().string());
+        std::sort(arquivos.begin(), arquivos.end());
+        return arquivos;
+    }
+};
+
+TEST_F(AreaDeTrabalho, ArrastarMoveAJanelaOQueOPonteiroAndouEAListaAbreNaSuaCaixa)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir(true));
+    Entrar("admin", "admin");
+    for (const auto& [x, y, alca] : {std::tuple{LOGO_X, LOGO_Y, "logo"}, {PAINEL_VAZIO_X, PAINEL_VAZIO_Y, "painel"}}) {
+        SCOPED_TRACE(alca);
+        const Retangulo antes = Janela();
+        tela.Arrastar(janela, x, y, 20, 20);
+        const Retangulo depois = Janela();
+        EXPECT_EQ(depois.x - antes.x, 20);
+        EXPECT_EQ(depois.y - antes.y, 20);
+        EXPECT_EQ(depois.largura, LARGURA_JANELA);
+        EXPECT_EQ(depois.altura, ALTURA_JANELA);
+    }
+    // Dragging the logo is no click on it: the help desk did not start.
+    EXPECT_TRUE(inst.Recebido().empty());
+
+    // The drop-down list opens at its box, in the window where it was moved.
+    const std::vector<std::string> antes = tela.JanelasDaClasse("Ativador");
+    tela.Clicar(janela, LISTA_MODULOS.x + LISTA_MODULOS.largura / 2, LISTA_MODULOS.y + LISTA_MODULOS.altura / 2);
+    std::optional<Retangulo> lista;
+    for (int i = 0; i < 50 && !lista; ++i) {
+        std::this_thread::sleep_for(100ms);
+        for (const std::string& id : tela.JanelasDaClasse("Ativador"))
+            if (std::find(antes.begin(), antes.end(), id) == antes.end() &&
+                tela.Geometria(id).largura >= LISTA_MODULOS.largura)
+                lista = tela.Geometria(id);
+    }
+    ASSERT_TRUE(lista) << "the module list did not open";
+    const Retangulo j = Janela();
+    const Retangulo caixa{j.x + LISTA_MODULOS.x, j.y + LISTA_MODULOS.y, LISTA_MODULOS.largura, LISTA_MODULOS.altura};
+    Capturar("lista-modulos.png", Uniao(j, *lista));
+    EXPECT_NEAR(lista->x, caixa.x, 2);
+    // Over the box or right under it.
+    EXPECT_LE(lista->y, caixa.y + caixa.altura + 2);
+    EXPECT_GE(lista->y + lista->altura, caixa.y);
+    tela.Teclas("Escape");
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
+}
+
+TEST_F(AreaDeTrabalho, DepoisDeUmaRecusaOuDeUmLancamentoODigitadoSubstituiOTextoDoCampo)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    tela.Digitar("amdin");
+    tela.Teclas("Tab");
+    EXPECT_EQ(LerEFecharCaixa("^Ativador$"), ComoExibido("\"Usuário\" não cadastrado no \"Sistema\"."));
+    tela.Focar(janela);
+    tela.Digitar("admin"); // over "amdin"
+    tela.Teclas("Tab");
+    tela.Digitar("errada");
+    tela.Teclas("Tab");
+    EXPECT_EQ(LerEFecharCaixa("^Ativador$"), ComoExibido("\"Senha inválida\"."));
+    tela.Focar(janela);
+    tela.Digitar("admin"); // over "errada"
+    tela.Teclas("Tab");
+    Lancar("Protocolo");
+    ASSERT_EQ(EsperarRecebido(1).size(), 1u) << inst.Saida();
+
+    // After the launch the user name has the focus, selected: the next login types over it.
+    VoltarDoExecutor();
+    Entrar("admin", "admin");
+    tela.Teclas("Return");
+    const auto recebido = EsperarRecebido(2);
+    ASSERT_EQ(recebido.size(), 2u) << inst.Saida();
+    const auto protocolo = Esperado(inst.Executaveis() + "Protocolo.exe", "1", "1", "1");
+    EXPECT_EQ(recebido[0], protocolo);
+    EXPECT_EQ(recebido[1], protocolo);
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
+    const auto registros = inst.RegistrosAbertura();
+    ASSERT_EQ(registros.size(), 2u);
+    for (const RegistroAbertura& r : registros)
+        EXPECT_TRUE(r.usuario.ends_with(" | admin")) << r.usuario;
+}
+
+TEST_F(AreaDeTrabalho, EnterLancaOModuloQueACaixaDaListaMostra)
+{
+    ASSERT_NO_FATAL_FAILURE(Abrir(true));
+    Entrar("admin", "admin");
+    // The list loaded shows its first module, the one Enter would launch.
+    const std::string primeiro = TextoDaLista("Atualizador de Vers");
+    EXPECT_TRUE(primeiro.starts_with("Atualizador de Vers")) << primeiro;
+    Lancar("Protocolo");
+    ASSERT_EQ(EsperarRecebido(1).size(), 1u) << inst.Saida();
+
+    // The password typed again loads the list again: it still shows the module chosen, and Enter launches it.
+    VoltarDoExecutor();
+    tela.Teclas("Tab");
+    tela.Digitar("admin");
+    tela.Teclas("Tab");
+    EXPECT_EQ(TextoDaLista("Protocolo"), "Protocolo");
+    tela.Teclas("Return");
+    const auto recebido = EsperarRecebido(2);
+    ASSERT_EQ(recebido.size(), 2u) << inst.Saida();
+    EXPECT_EQ(recebido[1], Esperado(inst.Executaveis() + "Protocolo.exe", "1", "1", "1"));
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
+    EXPECT_TRUE(Caixas().empty()) << inst.Saida();
+    EXPECT_FALSE(fs::exists(inst.Programa() + "Atualizador.exe"));
+}
+
+TEST_F(AreaDeTrabalho, ORotuloDaVersaoMostraAVersaoInteira)
+{
+    // The columns of the panel's lower right corner where the label's text is drawn (anything darker than the
+    // panel's white), as the screen shows them.
+    const auto tinta = [this](const Retangulo& parte) {
+        PastaTemporaria pasta;
+        tela.Capturar(pasta / "rotulo.png", parte);
+        const ResultadoProcesso pixels = ExecutarProcesso({"convert", pasta / "rotulo.png", "-depth", "8", "txt:-"});
+        std::pair<int, int> colunas{-1, -1};
+        std::istringstream linhas(pixels.saida);
+        const std::regex pixel("^([0-9]+),([0-9]+): \\(([0-9]+),([0-9]+),([0-9]+)");
+        for (std::string linha; std::getline(linhas, linha);) {
+            std::smatch m;
+            if (!std::regex_search(linha, m, pixel) || std::stoi(m[3]) + std::stoi(m[4]) + std::stoi(m[5]) > 600)
+                continue;
+            const int x = std::stoi(m[1]);
+            colunas = {colunas.first < 0 ? x : std::min(colunas.first, x), std::max(colunas.second, x)};
+        }
+        return colunas;
+    };
+    int larguraAnterior = 0;
+    for (const auto& [maior, menor] : {std::pair{2, 6}, {2, 10}, {12, 10}}) {
+        const std::string versao = std::to_string(maior) + "." + std::to_string(menor);
+        SCOPED_TRACE(versao);
+        inst.DefinirVersao(maior, menor, 0, 118);
+        ASSERT_NO_FATAL_FAILURE(Abrir(true));
+        const Retangulo j = Janela();
+        // From the OK and exit pictures' right end to the panel's edge, below them.
+        const Retangulo canto{j.x + 7 + 305, j.y + 6 + 420, BORDA_PAINEL_X - (7 + 305), 26};
+        Capturar("versao-" + versao + ".png", canto);
+        const auto [esquerda, direita] = tinta(canto);
+        ASSERT_GE(esquerda, 0) << "no version drawn";
+        // The whole text, clear of the panel's edge, and wider for a longer version.
+        EXPECT_LT(direita, canto.largura - 1);
+        EXPECT_GT(direita - esquerda + 1, larguraAnterior);
+        larguraAnterior = direita - esquerda + 1;
+        ASSERT_EQ(Fechar(), 0) << inst.Saida();
+    }
+}
+
+// Closing the window while a module is fetched gives the fetch up: nothing is started or recorded, and nothing
+// half-written stays in "Executaveis". The server sends the file and then holds the transfer open.
+TEST_F(AreaDeTrabalho, FecharDuranteABuscaCancelaENadaEIniciado)
+{
+    inst.Ftp().LimitarTaxa(100);
+    std::vector<std::pair<std::string, std::function<void()>>> maneiras{
+        {"cruz", [this] { tela.Clicar(janela, CRUZ_X, CRUZ_Y); }},
+        {"sair", [this] { tela.Clicar(janela, SAIR_X, SAIR_Y); }}};
+    if (tela.ComGerenciador())
+        maneiras.push_back({"alt+F4", [this] {
+                                tela.Focar(janela);
+                                tela.Teclas("alt+F4");
+                            }});
+    const auto antes = ArquivosExecutaveis();
+    for (const auto& [nome, fechar] : maneiras) {
+        SCOPED_TRACE(nome);
+        ASSERT_NO_FATAL_FAILURE(Abrir());
+        Entrar("admin", "admin");
+        Lancar("Protocolo");
+        ASSERT_TRUE(EsperarBusca("Protocolo.exe")) << inst.Saida();
+        std::this_thread::sleep_for(500ms);
+        fechar();
+        EXPECT_EQ(inst.EsperarFim(15s), 0) << inst.Saida();
+        inst.Encerrar();
+        EXPECT_TRUE(inst.Recebido().empty());
+        EXPECT_TRUE(inst.RegistrosAbertura().empty());
+        EXPECT_EQ(ArquivosExecutaveis(), antes);
+    }
 }
 
 } // namespace

@@ -408,8 +408,8 @@ TEST_F(Lancamento, ListaDeModulosDeOutroUsuarioNaoLanca)
     janela->edtSenha->selectAll();
     QTest::keyClicks(janela->edtSenha, "maria");
     QTest::mouseClick(janela->Image4, Qt::LeftButton);
-    EXPECT_EQ(Textos(), (std::vector<std::string>{"Sua Senha expira em 5 dia(s).",
-                                                  "Escolha, na lista, o \"Módulo\" que deseja abrir."}));
+    // Asked to choose before the password's expiry is looked at: its warning comes once, with the launch.
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Escolha, na lista, o \"Módulo\" que deseja abrir."}));
     EXPECT_EQ(lista(), (std::vector<std::string>{"Protocolo", "Tributos"}));
     EXPECT_TRUE(processos.comandos.empty());
 
@@ -427,7 +427,6 @@ TEST_F(Lancamento, ListaDeModulosDeOutroUsuarioNaoLanca)
     janela->edtSenha->setText("maria");
     QTest::mouseClick(janela->Image4, Qt::LeftButton);
     EXPECT_EQ(Textos(), (std::vector<std::string>{
-                            "Sua Senha expira em 5 dia(s).",
                             "A lista de \"Módulos\" não é a do \"Usuário\" informado. Escolha o \"Módulo\" de novo."}));
     EXPECT_EQ(lista(), (std::vector<std::string>{"Protocolo", "Tributos"}));
     EXPECT_TRUE(processos.comandos.empty());
@@ -694,8 +693,9 @@ TEST_F(Lancamento, BuscaMostraOProgressoEPodeSerCancelada)
     EXPECT_NE(vistos[4].find(" de 2097152 bytes recebidos"), std::string::npos) << vistos[4];
     EXPECT_NE(vistos[4], vistos[0]); // it repaints as the bytes arrive
     EXPECT_FALSE(janela->JanelaProgresso->isVisible());
-    EXPECT_EQ(Textos(), (std::vector<std::string>{MensagemErroAtualizacaoModulo(
-                            "lento-Protocolo.exe", "A transferência foi cancelada pelo usuário.")}));
+    // The box says that the fetch was cancelled, not that something failed.
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"A busca de \"lento-Protocolo.exe\" no \"FTP\" foi cancelada.\n\r"
+                                                  "O arquivo no seu disco ficou como estava."}));
     EXPECT_TRUE(LerArquivo(executavel) == antigo);
     EXPECT_TRUE(processos.comandos.empty());
     EXPECT_TRUE(RegistrosAbertura().empty());

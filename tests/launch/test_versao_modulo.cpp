@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ApoioBanco.h"
 #include "ApoioLancamento.h"
@@ -248,6 +249,54 @@ TEST_F(VersaoModuloReal, FalhaDoServidorMostraSuaMensagemEPreservaOArquivo)
         if (c.nome != "Protocolo.exe") { // a broken transfer is one of the four downloads
             EXPECT_EQ(Contar(s.Log(), "RETR " + c.nome), 4) << c.nome;
         }
+    }
+}
+
+// The user's Cancel says that the fetch was cancelled; a window closed meanwhile gives it up without a word. Either
+// way the file on disk stays as it was, and the launch ends.
+TEST_F(VersaoModuloReal, BuscaCanceladaOuInterrompidaDeixaOArquivoComoEstava)
+{
+    struct Cancela : TProgressoBusca {
+        bool cancelar = false;
+        void Iniciar(const std::string&) override {}
+        bool Atualizar(std::int64_t, std::int64_t) override { return !cancelar; }
+        void Terminar() override {}
+    } progresso;
+    Servidor();
+    Oferecer("Protocolo.exe", Modulo("1.6.0.123"));
+    const std::string antigo = Modulo("1.2.0.15");
+    struct Caso {
+        const char* nome;
+        bool cancelar, interromper;
+        std::vector<std::string> esperadas; // caption, text
+    } casos[] = {
+        {"Cancelar",
+         true,
+         false,
+         {"Informação : ",
+          "A busca de \"Protocolo.exe\" no \"FTP\" foi cancelada.\n\rO arquivo no seu disco ficou como estava."}},
+        {"janela fechada", false, true, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        caixas.caixas.clear();
+        EscreverArquivo(caminho, antigo);
+        progresso.cancelar = c.cancelar;
+        Versao().Progresso = &progresso;
+        Versao().Interromper = [&c] { return c.interromper; };
+        EXPECT_EQ(MensagemDe([&] { Versao().BaixarModulo(caminho, true, 1); }), "(abortado)");
+        std::vector<std::string> vistas;
+        for (const CaixaMensagem& caixa : caixas.caixas) {
+            vistas.insert(vistas.end(), {caixa.titulo, caixa.texto});
+            EXPECT_EQ(caixa.icone, TipoIcone::Informacao);
+        }
+        EXPECT_EQ(vistas, c.esperadas);
+        EXPECT_TRUE(LerArquivo(caminho) == antigo);
+        // Nothing half-written beside it.
+        std::vector<std::string> arquivos;
+        for (const auto& e : std::filesystem::directory_iterator(pasta.Raiz() + "Executaveis"))
+            arquivos.push_back(e.path().filename().string());
+        EXPECT_EQ(arquivos, std::vector<std::string>{"Protocolo.exe"});
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <map>
 #include <memory>
 
 #include "configuracao/Lib_Variaveis.h"
@@ -275,8 +276,8 @@ TEST_F(JanelaLogin, EnterLeadsFromUserToPasswordToModuleListAndTabSkipsTheHidden
     EXPECT_EQ(Foco(), janela->DBLookup_Dominio);
     EXPECT_TRUE(Textos().empty());
     EXPECT_EQ(Modulos(), (std::vector<std::string>{"Atualizador de Versões", "Legislação", "Protocolo", "Tributos"}));
-    EXPECT_EQ(janela->DBLookup_Dominio->currentIndex(), -1);
-    // With no choice made the OK action reads the first row.
+    // With no choice made the box shows the first row, which the OK action reads.
+    EXPECT_EQ(janela->DBLookup_Dominio->currentIndex(), 0);
     EXPECT_EQ(seguranca->cdsDomMod.FieldByName("ID_SYS_DOMINIO").AsInteger(), 4);
 
     QTest::keyClick(janela->DBLookup_Dominio, Qt::Key_Tab);
@@ -317,6 +318,9 @@ TEST_F(JanelaLogin, UserNameCheckRefusesWithItsMessageAndKeepsTheFocusOnTheName)
         EXPECT_EQ(Textos(), std::vector<std::string>{caso.mensagem});
         EXPECT_EQ(Foco(), janela->edtOperador);
         EXPECT_EQ(DeQString(janela->Memo_Cod_Usuario->text()), caso.codigo);
+        // What the user types next replaces the refused name.
+        Digitar(janela->edtOperador, "admin");
+        EXPECT_EQ(janela->edtOperador->text(), QStringLiteral("admin"));
     }
     // The quoted name reached the database as a literal: the users are all still there.
     EXPECT_EQ(conexao->SqlCon.Abrir("SELECT COUNT(*) FROM SYS_USUARIO_SISTEMA", {}).linhas[0][0].AsInteger(), 4);
@@ -368,6 +372,11 @@ TEST_F(JanelaLogin, PasswordIsDigestedExactlyAsTypedAndABlankOneCountsAsEmpty)
         EXPECT_EQ(Foco(), janela->edtSenha);
         EXPECT_TRUE(Modulos().empty());
         EXPECT_FALSE(seguranca->cdsDomMod.Active());
+        // A refused password is selected: what is typed next replaces it.
+        if (caso.mensagem == SENHA_INVALIDA) {
+            Digitar(janela->edtSenha, "x");
+            EXPECT_EQ(janela->edtSenha->text(), QStringLiteral("x"));
+        }
     }
 }
 
@@ -450,9 +459,19 @@ TEST_F(JanelaLogin, ChoosingAModuleMovesTheListToItsRowAndEnterRunsTheOkAction)
     Entrar("admin", "admin");
     ASSERT_EQ(Foco(), janela->DBLookup_Dominio);
     QTest::keyClick(janela->DBLookup_Dominio, Qt::Key_Down);
-    QTest::keyClick(janela->DBLookup_Dominio, Qt::Key_Down);
     EXPECT_EQ(DeQString(janela->DBLookup_Dominio->currentText()), "Legislação");
     EXPECT_EQ(seguranca->cdsDomMod.FieldByName("ID_SYS_DOMINIO").AsInteger(), 3);
+    EXPECT_EQ(janela->ModuloSelecionado().FieldByName("IDENTIFICACAO_MODULO").AsString(), "LEG");
+
+    // The password typed again closes the list and loads it again: the box shows the module chosen, still the
+    // current row.
+    janela->edtSenha->setFocus();
+    janela->edtSenha->selectAll();
+    Digitar(janela->edtSenha, "admin");
+    EXPECT_FALSE(seguranca->cdsDomMod.Active());
+    EXPECT_EQ(janela->DBLookup_Dominio->currentIndex(), -1);
+    Enter(janela->edtSenha);
+    EXPECT_EQ(DeQString(janela->DBLookup_Dominio->currentText()), "Legislação");
     EXPECT_EQ(janela->ModuloSelecionado().FieldByName("IDENTIFICACAO_MODULO").AsString(), "LEG");
 
     // The OK action checks the user again: a user disabled meanwhile is refused.
@@ -643,6 +662,30 @@ TEST_F(JanelaLogin, LogoStartsTheHelpDeskCommandLineWithoutWaiting)
     }
 }
 
+// A box without an icon (the maintenance notice) starts its text at its margin, with no empty place for an icon;
+// a box with one keeps its icon beside the text.
+TEST_F(JanelaLogin, ARealBoxWithoutAnIconHasNoEmptyPlaceForIt)
+{
+    InstalarMensagens(&dialogos);
+    std::map<TipoIcone, int> inicioTexto;
+    TipoIcone icone = TipoIcone::Nenhum;
+    QObject::connect(&leitor, &QTimer::timeout, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (auto* texto = caixa->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                inicioTexto[icone] = texto->mapTo(caixa, QPoint()).x();
+            caixa->close();
+        }
+    });
+    leitor.start(20);
+    for (TipoIcone i : {TipoIcone::Nenhum, TipoIcone::Informacao}) {
+        icone = i;
+        MostrarMensagem("Ativador", "O \"ATIVADOR\" não pode ser aberto no momento.", i);
+    }
+    ASSERT_EQ(inicioTexto.size(), 2u);
+    EXPECT_LT(inicioTexto[TipoIcone::Nenhum], 20);
+    EXPECT_GT(inicioTexto[TipoIcone::Informacao], inicioTexto[TipoIcone::Nenhum] + 20);
+}
+
 TEST_F(JanelaLogin, BothCloseButtonsCloseTheWindow)
 {
     for (bool porCanto : {false, true}) {
@@ -656,10 +699,13 @@ TEST_F(JanelaLogin, BothCloseButtonsCloseTheWindow)
 TEST_F(JanelaLogin, KeepsItsSizeWhenMaximisedOrResizedButMayBeMinimised)
 {
     Abrir();
+    janela->move(janela->pos() + QPoint(30, 20));
+    const QPoint lugar = janela->pos();
     janela->showMaximized();
     QCoreApplication::processEvents();
     EXPECT_FALSE(janela->isMaximized());
     EXPECT_EQ(janela->size(), QSize(372, 485));
+    EXPECT_EQ(janela->pos(), lugar);
     janela->resize(600, 300);
     EXPECT_EQ(janela->size(), QSize(372, 485));
     janela->showMinimized();
