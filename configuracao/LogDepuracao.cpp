@@ -32,7 +32,8 @@ std::string CarimboLog(TDateTime momento)
 void GravarLog(const std::string& texto)
 {
     const std::string caminho = CaminhoLog();
-    int fd = open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // The file-creation mask decides who else may write it: in a program folder shared by a group, every member.
+    int fd = open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         FalhaES(caminho, errno);
     // A file without any write permission is read-only, as the file's read-only attribute makes it for every
