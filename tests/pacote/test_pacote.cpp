@@ -165,6 +165,7 @@ TEST(PacoteDebian, InstaladoUsadoPeloGrupoAtualizadoERemovido)
     ASSERT_TRUE(fs::exists(deb)) << Saida(cpack);
 
     const ResultadoProcesso lintian = Rodar({"lintian", "--no-tag-display-limit", deb});
+    EXPECT_EQ(lintian.codigo, 0) << Saida(lintian);
     EXPECT_EQ(lintian.saida.find("E: "), std::string::npos) << Saida(lintian);
     const ResultadoProcesso controle = Rodar({"dpkg-deb", "--field", deb, "Depends"});
     for (const char* dependencia : {"libfbclient2", "libqt6widgets6", "libcurl4", "adduser"})
