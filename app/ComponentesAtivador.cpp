@@ -1,5 +1,7 @@
 #include "app/ComponentesAtivador.h"
 
+#include "app/PastaCompartilhada.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,8 @@
 #include "login/JanelaProgresso.h"
 #include "login/ufrmAtvPrincipal.h"
 #include "platform/Cursor.h"
+#include "platform/Mensagens.h"
+#include "platform/PastaPrograma.h"
 #include "platform/SinaisTermino.h"
 #include "platform/qt/AplicacaoQt.h"
 #include "security/uDmSeguranca.h"
@@ -141,6 +145,18 @@ int ExecutarProgramaAtivador(int argc, char** argv)
     // The update runs before the login window exists: its progress has a small window of its own.
     ProgressoAtualizacaoQt progressoAtualizacao;
     InstalarProgressoAtualizacao(&progressoAtualizacao);
+    // A program folder shared by a group: what this user writes there stays writable by the other members, and a
+    // user who is not a member is told which group to join before anything is written.
+    PrepararPastaCompartilhada(PastaPrograma());
+    if (const std::string foraDoGrupo = MensagemForaDoGrupo(PastaPrograma()); !foraDoGrupo.empty()) {
+        MostrarMensagem("Ativador", foraDoGrupo, TipoIcone::Erro);
+        InstalarProgressoAtualizacao(nullptr);
+        InstalarAvisoEspera(nullptr);
+        InstalarCursor(nullptr);
+        InstalarMensagens(nullptr);
+        Application = nullptr;
+        return static_cast<int>(FimAtivador::ErroInicial);
+    }
     FimAtivador fim;
     {
         ComponentesAtivador componentes(aplicacao);

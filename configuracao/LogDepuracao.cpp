@@ -38,11 +38,12 @@ std::string CarimboLog(TDateTime momento)
 void GravarLog(const std::string& texto)
 {
     const std::string caminho = CaminhoLog();
+    // The file-creation mask decides who else may write it: in a program folder shared by a group, every member.
     // Only a regular file of that name is written: a symbolic link is not followed (it could lead the lines, of a
     // program run by the super-user too, into any file), and a FIFO or a device never holds the program in
     // open() (without a reader a FIFO refuses at once).
     int fd =
-        open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+        open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
         const int erro = errno;
         if (erro == ELOOP || erro == ENXIO)
