@@ -143,6 +143,18 @@ TEditorDeTextos::TEditorDeTextos(QObject* owner) : TRichEdit(Aplicacao ? Aplicac
         fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         fonte.setPointSize(10);
     }
+    // The system's fixed font is not always one the font database reports as fixed-pitch (a monospace family
+    // that declares itself "dual"): then the first family it does.
+    if (!QFontInfo(fonte).fixedPitch()) {
+        const QStringList familias = QFontDatabase::families();
+        for (const QString& familia : familias) {
+            QFont candidata(familia, 10);
+            if (QFontDatabase::isFixedPitch(familia) && QFontInfo(candidata).fixedPitch()) {
+                fonte = candidata;
+                break;
+            }
+        }
+    }
     setFont(fonte);
 }
 
