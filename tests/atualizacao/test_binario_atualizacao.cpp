@@ -60,6 +60,25 @@ std::size_t Tamanho(int i)
     return i > ARQUIVOS - 2 ? 256 * 1024 : 40 * 1024 + 997 * static_cast<std::size_t>(i);
 }
 
+// The rows that register one shared file of a module of its own (id `id`) at 1.7.0.123 with `digesto`.
+std::string LinhasDoArquivo(int id, const std::string& nome, const std::string& digesto)
+{
+    const std::string m = std::to_string(id);
+    return "INSERT INTO SYS_MODULO (ID_SYS_MODULO, ID_COD_TIPO_MODULO, ID_COD_STATUS) VALUES (" + m +
+           ", 2, 1);\nINSERT INTO SYS_MODULO_PLATAFORMA (ID_SYS_MODULO_PLATAFORMA, ID_SYS_MODULO, "
+           "ID_SYS_PLATAFORMA) VALUES (" +
+           m + ", " + m +
+           ", 1);\nINSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, "
+           "NOME_ARQUIVO_APLICACAO, HASH_SHA256) VALUES (" +
+           m + ", " + m + ", '" + nome + "', '" + digesto +
+           "');\nINSERT INTO SYS_VERSAO_MODULO (ID_SYS_VERSAO_MODULO, ID_SYS_MODULO_PLATAFORMA, VERSAO_MODULO) "
+           "VALUES (" +
+           m + ", " + m +
+           ", 1.00007);\nINSERT INTO SYS_BUILD_VERSAO (ID_SYS_BUILD_VERSAO, ID_SYS_VERSAO_MODULO, "
+           "BUILD_VERSAO) VALUES (" +
+           m + ", " + m + ", 0.00123);\n";
+}
+
 // The database rows: 20 files of 20 modules at 1.7.0.123 with their digests, and the FTP entry.
 std::string Semente(const TServidorFTP& servidor, int porta)
 {
@@ -72,22 +91,8 @@ std::string Semente(const TServidorFTP& servidor, int porta)
                       "VALUES (1, '127.0.0.1', " +
                       std::to_string(porta) + ", '" + TServidorFTP::kUsuario + "', '" + TServidorFTP::kSenha +
                       "', 2);\n";
-    for (int i = 1; i <= ARQUIVOS; ++i) {
-        const std::string m = std::to_string(i);
-        sql += "INSERT INTO SYS_MODULO (ID_SYS_MODULO, ID_COD_TIPO_MODULO, ID_COD_STATUS) VALUES (" + m +
-               ", 2, 1);\nINSERT INTO SYS_MODULO_PLATAFORMA (ID_SYS_MODULO_PLATAFORMA, ID_SYS_MODULO, "
-               "ID_SYS_PLATAFORMA) VALUES (" +
-               m + ", " + m +
-               ", 1);\nINSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, "
-               "NOME_ARQUIVO_APLICACAO, HASH_SHA256) VALUES (" +
-               m + ", " + m + ", '" + Nome(i) + "', '" + DigestoSHA256Arquivo(servidor.Pasta() + "/" + Nome(i)) +
-               "');\nINSERT INTO SYS_VERSAO_MODULO (ID_SYS_VERSAO_MODULO, ID_SYS_MODULO_PLATAFORMA, VERSAO_MODULO) "
-               "VALUES (" +
-               m + ", " + m +
-               ", 1.00007);\nINSERT INTO SYS_BUILD_VERSAO (ID_SYS_BUILD_VERSAO, ID_SYS_VERSAO_MODULO, "
-               "BUILD_VERSAO) VALUES (" +
-               m + ", " + m + ", 0.00123);\n";
-    }
+    for (int i = 1; i <= ARQUIVOS; ++i)
+        sql += LinhasDoArquivo(i, Nome(i), DigestoSHA256Arquivo(servidor.Pasta() + "/" + Nome(i)));
     return sql + "COMMIT;\n";
 }
 
@@ -403,21 +408,8 @@ TEST(InicioReparado, InstalacaoComoAdministradoresFazem)
     sql.resize(sql.size() - std::string("COMMIT;\n").size());
     const std::pair<int, std::string> extras[] = {{98, "novo\\X.dll"}, {99, "COMUM.DLL"}};
     for (const auto& [id, nome] : extras) {
-        const std::string m = std::to_string(id);
-        std::string remoto = nome == "COMUM.DLL" ? "Comum.dll" : "novo/X.dll";
-        sql += "INSERT INTO SYS_MODULO (ID_SYS_MODULO, ID_COD_TIPO_MODULO, ID_COD_STATUS) VALUES (" + m +
-               ", 2, 1);\nINSERT INTO SYS_MODULO_PLATAFORMA (ID_SYS_MODULO_PLATAFORMA, ID_SYS_MODULO, "
-               "ID_SYS_PLATAFORMA) VALUES (" +
-               m + ", " + m +
-               ", 1);\nINSERT INTO SYS_MODULO_ARQUIVO (ID_SYS_MODULO_ARQUIVO, ID_SYS_MODULO_PLATAFORMA, "
-               "NOME_ARQUIVO_APLICACAO, HASH_SHA256) VALUES (" +
-               m + ", " + m + ", '" + nome + "', '" + DigestoSHA256Arquivo(servidor.Pasta() + "/" + remoto) +
-               "');\nINSERT INTO SYS_VERSAO_MODULO (ID_SYS_VERSAO_MODULO, ID_SYS_MODULO_PLATAFORMA, VERSAO_MODULO) "
-               "VALUES (" +
-               m + ", " + m +
-               ", 1.00007);\nINSERT INTO SYS_BUILD_VERSAO (ID_SYS_BUILD_VERSAO, ID_SYS_VERSAO_MODULO, "
-               "BUILD_VERSAO) VALUES (" +
-               m + ", " + m + ", 0.00123);\n";
+        const std::string remoto = nome == "COMUM.DLL" ? "Comum.dll" : "novo/X.dll";
+        sql += LinhasDoArquivo(id, nome, DigestoSHA256Arquivo(servidor.Pasta() + "/" + remoto));
     }
     banco.Script(sql + "COMMIT;\n");
     PastaPrograma programa(banco.Caminho(), "SYSDBA", "masterkey");
