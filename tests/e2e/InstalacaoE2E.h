@@ -13,9 +13,9 @@
 
 #include <sys/types.h>
 
-#include "../update/ServidorFTP.h"
 #include "comum/PastaTemporaria.h"
 #include "support/BancoTeste.h"
+#include "support/ServidorFTP.h"
 
 class TelaVirtual;
 

@@ -14,12 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../update/ServidorFTP.h"
 #include "comum/PastaTemporaria.h"
 #include "comum/Processo.h"
 #include "database/SQLConnection.h"
 #include "e2e/InstalacaoE2E.h"
 #include "support/BancoTeste.h"
+#include "support/ServidorFTP.h"
 #include "support/ServidorFirebird.h"
 #include "workstation/Lib_Criptografia.h"
 

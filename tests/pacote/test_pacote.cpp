@@ -15,8 +15,8 @@
 #include "comum/PastaTemporaria.h"
 #include "comum/Processo.h"
 #include "support/BancoTeste.h"
+#include "support/ServidorFTP.h"
 #include "support/ServidorFirebird.h"
-#include "update/ServidorFTP.h"
 #include "workstation/Lib_Criptografia.h"
 
 namespace {

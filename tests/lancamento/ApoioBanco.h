@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "../update/ServidorFTP.h"
 #include "database/SQLConnection.h"
 #include "lancamento/VersaoModulo.h"
 #include "support/BancoTeste.h"
+#include "support/ServidorFTP.h"
 #include "update/ClienteFTP.h"
 #include "workstation/Lib_Criptografia.h"
 

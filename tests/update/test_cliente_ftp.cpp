@@ -3,8 +3,8 @@
 #include "comum/ServidorMudo.h"
 #include "update/ClienteFTP.h"
 
-#include "ServidorFTP.h"
 #include "platform/Excecoes.h"
+#include "support/ServidorFTP.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

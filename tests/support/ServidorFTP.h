@@ -1,5 +1,5 @@
 #pragma once
-// A real FTP server on 127.0.0.1 for tests and benchmarks: tests/update/servidor_ftp_falho.py (pyftpdlib)
+// A real FTP server on 127.0.0.1 for tests and benchmarks: tests/support/servidor_ftp_falho.py (pyftpdlib)
 // run by /usr/bin/python3 on a free port, serving a temporary folder of its own, stopped and removed
 // with this object.
 #include <string>

@@ -21,8 +21,8 @@
 #include "dataset/ClientDataSet.h"
 #include "platform/Excecoes.h"
 #include "support/BancoTeste.h"
+#include "support/ServidorFTP.h"
 #include "update/BuscaArquivo.h"
-#include "update/ServidorFTP.h"
 #include "workstation/Lib_Criptografia.h"
 
 namespace {

@@ -58,7 +58,7 @@ TServidorFTP::TServidorFTP(TOpcoesServidorFTP opcoes)
     m_log = m_raiz + "/servidor.log";
     fs::create_directories(m_pasta);
 
-    std::string script = std::string(ATIVADOR_FONTES) + "/tests/update/servidor_ftp_falho.py";
+    std::string script = std::string(ATIVADOR_FONTES) + "/tests/support/servidor_ftp_falho.py";
     std::vector<std::string> args = {"/usr/bin/python3", script,           "--pasta",   m_pasta, "--log", m_log,
                                      "--arquivo-taxa",   m_raiz + "/taxa", "--usuario", kUsuario};
     if (opcoes.semSize)
