@@ -11,6 +11,7 @@
 
 #include "ApoioBanco.h"
 #include "ApoioLancamento.h"
+#include "comum/Fatias.h"
 #include "update/BuscaArquivo.h"
 #include "workstation/Lib_Criptografia.h"
 
@@ -100,7 +101,10 @@ TEST_F(BuscaEmProcessos, DuasCopiasAoMesmoTempoInstalamCadaUmaUmArquivoConferido
     }
 }
 
-TEST_F(BuscaEmProcessos, BuscaMortaEmQualquerPontoNaoDeixaExecutavelQuebradoNemRestos)
+// The kill instants, 0 to 4 s in steps of 100 ms, dealt to FATIAS shards (the parameter: the shard, from 0).
+class BuscaMorta : public BuscaEmProcessos, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BuscaMorta, EmQualquerPontoNaoDeixaExecutavelQuebradoNemRestos)
 {
     const std::string nome = "lento-Protocolo.exe";
     const std::string novo = ConteudoDeTeste(1024 * 1024, 5); // about 3 s from the slow server
@@ -109,7 +113,7 @@ TEST_F(BuscaEmProcessos, BuscaMortaEmQualquerPontoNaoDeixaExecutavelQuebradoNemR
     const std::string pastaModulos = pasta.Raiz() + "Executaveis/";
     const std::string modulo = pastaModulos + nome;
     int pontos = 0, antigos = 0, novos = 0, restosAntes = 0;
-    for (int ms = 0; ms <= 4000; ms += 100) {
+    for (int ms = 100 * GetParam(); ms <= 4000; ms += 100 * FATIAS) {
         EscreverArquivo(modulo, antigo);
         fs::permissions(modulo, fs::perms(0750));
         const pid_t p = Iniciar(*db, modulo, pasta.Raiz() + "saida.txt");
@@ -127,9 +131,12 @@ TEST_F(BuscaEmProcessos, BuscaMortaEmQualquerPontoNaoDeixaExecutavelQuebradoNemR
         RemoverRestosDeBusca(pastaModulos);
         EXPECT_TRUE(Restos(pastaModulos).empty()) << ms;
     }
-    std::cout << "[figura] " << pontos << " pontos de morte: " << antigos << " com o arquivo antigo, " << novos
+    std::cout << "[figura] fatia " << GetParam() + 1 << " de " << FATIAS << ": " << pontos
+              << " pontos de morte: " << antigos << " com o arquivo antigo, " << novos
               << " com o novo, nenhum quebrado; " << restosAntes << " restos antes do próximo início, 0 depois\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Fatias, BuscaMorta, ::testing::Range(0, FATIAS), NomeFatia{FATIAS});
 
 TEST(RestosDeBusca, SoOsDeProcessosQueNaoRodamMaisSaoRemovidos)
 {

@@ -2,7 +2,8 @@
 // started again, and started many times at once on one program folder.
 //
 // ATIVADOR_QUEDA_PASSO=n (default 16) kills at every n-th file event of the update; 1 tries them all (a long run),
-// from event ATIVADOR_QUEDA_INICIO (default 1) on.
+// from event ATIVADOR_QUEDA_INICIO (default 1) on. The kill points are dealt to FATIAS shards (the first point to
+// the first shard, the second to the second, ...), each a test of its own that runs beside the others.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +14,15 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <string>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
+#include "comum/Fatias.h"
 #include "comum/PastaTemporaria.h"
 #include "comum/Processo.h"
 #include "support/BancoTeste.h"
@@ -220,7 +224,8 @@ class Vigia {
     int m_fd;
 };
 
-class Queda : public ::testing::Test {
+// The parameter: the shard, from 0.
+class Queda : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override
     {
@@ -290,7 +295,7 @@ class Queda : public ::testing::Test {
     int pontos = 0, perdas = 0;
 };
 
-TEST_F(Queda, AtualizacaoMortaEmQualquerPontoSeRecupera)
+TEST_P(Queda, AtualizacaoMortaEmQualquerPontoSeRecupera)
 {
     // A whole update, to know how many events it makes.
     int total = 0;
@@ -305,21 +310,34 @@ TEST_F(Queda, AtualizacaoMortaEmQualquerPontoSeRecupera)
         EXPECT_EQ(programa.Executar(saida), 0) << saida;
     }
     ASSERT_GT(total, 10 * ARQUIVOS);
+    struct PontoDeMorte {
+        std::string descricao;
+        int evento;
+        std::chrono::milliseconds atraso;
+    };
+    std::vector<PontoDeMorte> todos;
     const char* passoTexto = std::getenv("ATIVADOR_QUEDA_PASSO");
     const int passo = std::max(1, passoTexto ? std::atoi(passoTexto) : 16);
     const char* inicioTexto = std::getenv("ATIVADOR_QUEDA_INICIO");
     for (int k = std::max(1, inicioTexto ? std::atoi(inicioTexto) : 1); k <= total; k += passo)
-        Ponto("evento " + std::to_string(k) + " de " + std::to_string(total), k);
+        todos.push_back({"evento " + std::to_string(k) + " de " + std::to_string(total), k, {}});
     // Moments of the last fifth of the run: mostly the two trickled files, which come last, mid-download.
     for (int i = 0; i < 6; ++i) {
         const auto atraso = std::chrono::duration_cast<std::chrono::milliseconds>(duracao * (80 + 3 * i) / 100);
-        Ponto("depois de " + std::to_string(atraso.count()) + " ms", 0, atraso);
+        todos.push_back({"depois de " + std::to_string(atraso.count()) + " ms", 0, atraso});
     }
-    std::printf("[queda] %d eventos por atualizacao em %lld ms; %d pontos de morte, %d com arquivo perdido\n", total,
+    const int fatia = GetParam();
+    for (std::size_t i = static_cast<std::size_t>(fatia); i < todos.size(); i += FATIAS)
+        Ponto(todos[i].descricao, todos[i].evento, todos[i].atraso);
+    std::printf("[queda] fatia %d de %d: %d eventos por atualizacao em %lld ms; %d de %zu pontos de morte, %d com "
+                "arquivo perdido\n",
+                fatia + 1, FATIAS, total,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duracao).count()), pontos,
-                perdas);
+                todos.size(), perdas);
     EXPECT_EQ(perdas, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fatias, Queda, ::testing::Range(0, FATIAS), NomeFatia{FATIAS});
 
 // Copies started at once on one program folder (each in a session of its own, so that the single-copy check
 // lets them all run): every file is fetched once, every copy reaches the login window.
