@@ -3,6 +3,8 @@
 #include "comum/PastaTemporaria.h"
 #include "platform/PerfilIni.h"
 
+#include <cctype>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace {
@@ -14,6 +16,22 @@ struct CasoPerfil {
     const char* chave;
     std::string esperado;
 };
+
+// A failed case says which it is and shows its file, the control characters escaped.
+void PrintTo(const CasoPerfil& c, std::ostream* saida)
+{
+    *saida << c.descricao << ": [" << c.secao << "] " << c.chave << " em " << ::testing::PrintToString(c.conteudo);
+}
+
+// The case's description as its test name: letters and digits, the rest "_".
+std::string NomeCaso(const ::testing::TestParamInfo<CasoPerfil>& info)
+{
+    std::string nome = info.param.descricao;
+    for (char& c : nome)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return nome;
+}
 
 class PerfilIni : public ::testing::TestWithParam<CasoPerfil> {};
 
@@ -58,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPerfil{"secao sem fechar fica na anterior", "[T]\n[S\nK=1\n", "T", "K", "1"},
                       CasoPerfil{"secao sem fechar nao encerra a atual", "[S]\n[T\nK=1\n", "S", "K", "1"},
                       CasoPerfil{"nome ate o ultimo colchete", "[S]x]\nK=1\n", "S]x", "K", "1"},
-                      CasoPerfil{"texto depois do colchete", "[S] ; nota\nK=1\n", "S", "K", "1"}));
+                      CasoPerfil{"texto depois do colchete", "[S] ; nota\nK=1\n", "S", "K", "1"}),
+    NomeCaso);
 
 TEST(PerfilIniArquivo, ArquivoAusenteDaOPadrao)
 {
