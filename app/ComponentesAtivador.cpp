@@ -34,20 +34,7 @@ ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao)
 ComponentesAtivador::~ComponentesAtivador()
 {
     m_aplicacao.AoPrepararInterface(nullptr);
-    frmAtvPrincipal = nullptr;
-    m_janela.reset();
-    DmGeral = nullptr;
-    m_dmGeral.reset();
-    DmCnsGeral = nullptr;
-    m_dmCnsGeral.reset();
-    DmCadGeral = nullptr;
-    m_dmCadGeral.reset();
-    DmSelGeral = nullptr;
-    m_dmSelGeral.reset();
-    DmSeguranca = nullptr;
-    m_dmSeguranca.reset();
-    DmConexao = nullptr;
-    m_dmConexao.reset();
+    m_globais.Liberar();
 }
 
 PassosAtivador ComponentesAtivador::Passos()
@@ -70,30 +57,22 @@ PassosAtivador ComponentesAtivador::Passos()
             aviso.emplace(TEXTO_ESPERA_CONEXAO);
             cursor.emplace();
         }
-        m_dmConexao = std::make_unique<TDmConexao>(&m_aplicacao, std::move(antecipada));
-        DmConexao = m_dmConexao.get();
+        m_globais.Criar(DmConexao, &m_aplicacao, std::move(antecipada));
         return DmConexao->SqlCon.Connected();
     };
     passos.CriarModulosDados = [this] {
-        m_dmSeguranca = std::make_unique<TDmSeguranca>(*DmConexao);
-        DmSeguranca = m_dmSeguranca.get();
+        m_globais.Criar(DmSeguranca, *DmConexao);
         // The login window reads the entity list as soon as it shows: the list is read on the connection's own
         // thread while the window is built, and the window's first read of it takes those rows.
         DmConexao->SqlCon.LerAoFundo({DmSeguranca->Cadeias["Entidade"].qry.SQL.Text()});
-        m_dmSelGeral = std::make_unique<TDmSelGeral>(DmConexao->SqlCon);
-        DmSelGeral = m_dmSelGeral.get();
-        m_dmCadGeral = std::make_unique<TDmCadGeral>(*DmConexao, *DmSeguranca, *DmSelGeral);
-        DmCadGeral = m_dmCadGeral.get();
-        m_dmCnsGeral = std::make_unique<TDmCnsGeral>(DmConexao->SqlCon);
-        DmCnsGeral = m_dmCnsGeral.get();
-        m_dmGeral = std::make_unique<TDmGeral>(DmConexao->SqlCon);
-        DmGeral = m_dmGeral.get();
+        m_globais.Criar(DmSelGeral, DmConexao->SqlCon);
+        m_globais.Criar(DmCadGeral, *DmConexao, *DmSeguranca, *DmSelGeral);
+        m_globais.Criar(DmCnsGeral, DmConexao->SqlCon);
+        m_globais.Criar(DmGeral, DmConexao->SqlCon);
     };
     passos.CriarJanelaPrincipal = [this] {
         m_aplicacao.PrepararInterface();
-        m_janela = std::make_unique<TfrmAtvPrincipal>();
-        frmAtvPrincipal = m_janela.get();
-        m_aplicacao.DefinirJanelaPrincipal(m_janela.get());
+        m_aplicacao.DefinirJanelaPrincipal(&m_globais.Criar(frmAtvPrincipal));
     };
     return passos;
 }

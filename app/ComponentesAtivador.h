@@ -5,17 +5,11 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/ObjetosGlobais.h"
 #include "startup/Ativador.h"
 
 class QObject;
 class TApplicationQt;
-class TDmConexao;
-class TDmSeguranca;
-class TDmSelGeral;
-class TDmCadGeral;
-class TDmCnsGeral;
-class TDmGeral;
-class TfrmAtvPrincipal;
 
 class ComponentesAtivador {
   public:
@@ -30,13 +24,7 @@ class ComponentesAtivador {
   private:
     TApplicationQt& m_aplicacao;
     std::unique_ptr<QObject> m_framework; // owner of the framework components (Geral, Aplicacao, EditorDeTextos)
-    std::unique_ptr<TDmConexao> m_dmConexao;
-    std::unique_ptr<TDmSeguranca> m_dmSeguranca;
-    std::unique_ptr<TDmSelGeral> m_dmSelGeral;
-    std::unique_ptr<TDmCadGeral> m_dmCadGeral;
-    std::unique_ptr<TDmCnsGeral> m_dmCnsGeral;
-    std::unique_ptr<TDmGeral> m_dmGeral;
-    std::unique_ptr<TfrmAtvPrincipal> m_janela;
+    TObjetosGlobais m_globais;            // the connection, the data modules and the login window, in their globals
 };
 
 // What the start-up shows while it waits for the central database, once the wait has lasted this long (a

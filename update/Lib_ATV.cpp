@@ -16,6 +16,7 @@
 #include "platform/EfeitosArquivo.h"
 #include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
+#include "platform/ObjetosGlobais.h"
 #include "platform/PastaPrograma.h"
 #include "update/BuscaArquivo.h"
 #include "update/ListagemPastas.h"
@@ -353,20 +354,11 @@ class LimpezaAtualizacao {
     LimpezaAtualizacao(const LimpezaAtualizacao&) = delete;
     LimpezaAtualizacao& operator=(const LimpezaAtualizacao&) = delete;
 
-    void CriarConexao()
-    {
-        m_conexao = std::make_unique<TDmConexao>(nullptr);
-        DmConexao = m_conexao.get();
-    }
-    void LiberarConexao()
-    {
-        if (DmConexao == m_conexao.get())
-            DmConexao = nullptr;
-        m_conexao.reset();
-    }
+    void CriarConexao() { m_conexao.Criar(DmConexao); }
+    void LiberarConexao() { m_conexao.Liberar(); }
 
   private:
-    std::unique_ptr<TDmConexao> m_conexao;
+    TObjetosGlobais m_conexao;
 };
 
 std::string ChaveDepuracaoDoBanco(TDmConexao& dm)

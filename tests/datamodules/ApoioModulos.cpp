@@ -72,21 +72,14 @@ ModulosCatalogo::ModulosCatalogo(const std::string& scriptExtra)
 {
     banco.Script(std::string(SCRIPT_PROTOCOLO) + scriptExtra);
     modulos = std::make_unique<ModulosDados>(banco.Caminho());
-    cadGeral = std::make_unique<TDmCadGeral>(*modulos->conexao, *modulos->seguranca, *modulos->selGeral);
-    DmCadGeral = cadGeral.get();
-    cnsGeral = std::make_unique<TDmCnsGeral>(modulos->conexao->SqlCon);
-    DmCnsGeral = cnsGeral.get();
-    geral = std::make_unique<TDmGeral>(modulos->conexao->SqlCon);
-    DmGeral = geral.get();
+    cadGeral = &m_globais.Criar(DmCadGeral, *modulos->conexao, *modulos->seguranca, *modulos->selGeral);
+    cnsGeral = &m_globais.Criar(DmCnsGeral, modulos->conexao->SqlCon);
+    geral = &m_globais.Criar(DmGeral, modulos->conexao->SqlCon);
 }
 
 ModulosCatalogo::~ModulosCatalogo()
 {
-    DmGeral = nullptr;
-    geral.reset();
-    DmCnsGeral = nullptr;
-    cnsGeral.reset();
-    DmCadGeral = nullptr;
-    cadGeral.reset();
+    // The catalogue's modules go before the connection they use.
+    m_globais.Liberar();
     modulos.reset();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ObjetosGlobais.h"
 #include "support/BancoTeste.h"
 #include "support/ModulosDados.h"
 
@@ -20,9 +21,12 @@ class ModulosCatalogo {
 
     BancoTeste banco{true};
     std::unique_ptr<ModulosDados> modulos;
-    std::unique_ptr<TDmCadGeral> cadGeral;
-    std::unique_ptr<TDmCnsGeral> cnsGeral;
-    std::unique_ptr<TDmGeral> geral;
+    TDmCadGeral* cadGeral = nullptr;
+    TDmCnsGeral* cnsGeral = nullptr;
+    TDmGeral* geral = nullptr;
+
+  private:
+    TObjetosGlobais m_globais;
 };
 
 // The protocol rows above, as an isql script.

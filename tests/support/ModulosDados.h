@@ -1,8 +1,9 @@
 #pragma once
 // The program's connection and data modules on a test database, as the start-up creates them, each in its
 // global (DmConexao, DmSeguranca, DmSelGeral); they go, globals cleared, in reverse order with the object.
-#include <memory>
 #include <string>
+
+#include "platform/ObjetosGlobais.h"
 
 class TDmConexao;
 class TDmSeguranca;
@@ -21,7 +22,5 @@ class ModulosDados {
     TDmSelGeral* selGeral = nullptr;
 
   private:
-    std::unique_ptr<TDmConexao> m_conexao;
-    std::unique_ptr<TDmSeguranca> m_seguranca;
-    std::unique_ptr<TDmSelGeral> m_selGeral;
+    TObjetosGlobais m_globais;
 };
