@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "database/uDmConexao.h"
@@ -25,8 +25,9 @@
 #include "security/uDmSeguranca.h"
 #include "update/Lib_ATV.h"
 
-ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao)
-    : m_aplicacao(aplicacao), m_framework(std::make_unique<QObject>())
+ComponentesAtivador::ComponentesAtivador(TApplicationQt& aplicacao,
+                                         std::function<void(TfrmAtvPrincipal&)> aoFicarPronta)
+    : m_aplicacao(aplicacao), m_aoFicarPronta(std::move(aoFicarPronta)), m_framework(std::make_unique<QObject>())
 {
     m_aplicacao.AoPrepararInterface([this] { IniciarFramework(m_framework.get()); });
 }
@@ -72,7 +73,10 @@ PassosAtivador ComponentesAtivador::Passos()
     };
     passos.CriarJanelaPrincipal = [this] {
         m_aplicacao.PrepararInterface();
-        m_aplicacao.DefinirJanelaPrincipal(&m_globais.Criar(frmAtvPrincipal));
+        TfrmAtvPrincipal& janela = m_globais.Criar(frmAtvPrincipal);
+        if (m_aoFicarPronta)
+            janela.AoFicarPronta = [this, &janela] { m_aoFicarPronta(janela); };
+        m_aplicacao.DefinirJanelaPrincipal(&janela);
     };
     return passos;
 }
@@ -106,6 +110,20 @@ class ProgressoAtualizacaoQt : public TProgressoBusca {
 
 } // namespace
 
+bool MedirInicio()
+{
+    return std::getenv("ATIVADOR_MEDIR_INICIO") != nullptr;
+}
+
+void RelatarInicioPronto(TfrmAtvPrincipal& janela)
+{
+    timespec agora{};
+    clock_gettime(CLOCK_REALTIME, &agora);
+    std::printf("[pronta em] %lld%09ld\n[janela pronta]\n", static_cast<long long>(agora.tv_sec), agora.tv_nsec);
+    std::fflush(stdout);
+    janela.close();
+}
+
 int ExecutarProgramaAtivador(int argc, char** argv)
 {
     // Before any thread exists (the toolkit's, the database client's): the termination signals are ours.
@@ -114,8 +132,7 @@ int ExecutarProgramaAtivador(int argc, char** argv)
     Application = &aplicacao;
 
     MensagensQt mensagensQt;
-    const char* dialogos = std::getenv("ATIVADOR_DIALOGOS");
-    if (!(dialogos && std::strcmp(dialogos, "texto") == 0))
+    if (!DialogosEmTexto())
         InstalarMensagens(&mensagensQt);
     CursorQt cursor;
     InstalarCursor(&cursor);
@@ -138,7 +155,7 @@ int ExecutarProgramaAtivador(int argc, char** argv)
     }
     FimAtivador fim;
     {
-        ComponentesAtivador componentes(aplicacao);
+        ComponentesAtivador componentes(aplicacao, MedirInicio() ? RelatarInicioPronto : nullptr);
         fim = ExecutarAtivador(aplicacao, componentes.Passos());
     }
 

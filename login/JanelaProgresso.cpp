@@ -12,15 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Mensagens.h"
 #include "platform/qt/Cp1252.h"
 
 namespace {
-
-bool ModoTexto()
-{
-    const char* modo = std::getenv("ATIVADOR_DIALOGOS");
-    return modo && std::strcmp(modo, "texto") == 0;
-}
 
 // " (n de m)" at the end of the name: the position of its opening blank, or npos.
 std::size_t InicioContagem(const std::string& arquivo)
@@ -86,7 +81,7 @@ TJanelaProgresso::TJanelaProgresso(QWidget* dono) : QFrame(dono)
     leiaute->addWidget(m_barra);
     leiaute->addWidget(btCancelar);
     connect(btCancelar, &QPushButton::clicked, this, [this] { m_cancelado = true; });
-    m_texto_erro = ModoTexto();
+    m_texto_erro = DialogosEmTexto();
     if (!dono) {
         setWindowTitle(ParaQString("Atualização"));
         setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);

@@ -22,9 +22,6 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 
 #include "configuracao/Lib_Variaveis.h"
@@ -425,15 +422,8 @@ void TfrmAtvPrincipal::JanelaFocoMudou(QWindow* janela)
         }
         if (!m_ativouAntes) {
             m_ativouAntes = true;
-            // Start-up measurement: the window reports that it is ready for typing, and when, and closes.
-            if (std::getenv("ATIVADOR_MEDIR_INICIO")) {
-                timespec agora{};
-                clock_gettime(CLOCK_REALTIME, &agora);
-                std::printf("[janela pronta]\n[pronta em] %lld%09ld\n", static_cast<long long>(agora.tv_sec),
-                            agora.tv_nsec);
-                std::fflush(stdout);
-                close();
-            }
+            if (AoFicarPronta)
+                AoFicarPronta();
         }
     });
 }

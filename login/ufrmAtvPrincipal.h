@@ -57,6 +57,9 @@ class TfrmAtvPrincipal : public QWidget, public TJanelaLogin {
     explicit TfrmAtvPrincipal(QWidget* parent = nullptr);
     ~TfrmAtvPrincipal() override;
 
+    // Called once, when the window is first active and its first reads are done: ready for typing.
+    std::function<void()> AoFicarPronta;
+
     // ---- Controls ----
     QLabel* Image3;       // background, on the window
     QFrame* Panel1;       // holds every input control

@@ -1,6 +1,8 @@
 #include "platform/Mensagens.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/MensagensGravadas.h"
 #include "platform/SinaisTermino.h"
@@ -19,6 +21,12 @@ IMensagens& Mensagens()
 void InstalarMensagens(IMensagens* implementacao)
 {
     g_atual = implementacao;
+}
+
+bool DialogosEmTexto()
+{
+    const char* modo = std::getenv("ATIVADOR_DIALOGOS");
+    return modo && std::strcmp(modo, "texto") == 0;
 }
 
 RespostaMensagem MostrarMensagem(const std::string& titulo, const std::string& texto, TipoIcone icone,

@@ -32,6 +32,10 @@ RespostaMensagem MostrarMensagem(const std::string& titulo, const std::string& t
                                  BotoesMensagem botoes = BotoesMensagem::Ok,
                                  RespostaMensagem padrao = RespostaMensagem::Ok);
 
+// Whether the run is unattended (ATIVADOR_DIALOGOS=texto): nobody at the screen, so the program installs no
+// dialogs and its boxes and progress go to standard error in text mode. Read from the environment at each call.
+bool DialogosEmTexto();
+
 // Text mode (ATIVADOR_DIALOGOS=texto): every box is written to standard error as
 //   "[caixa] " caption LF, the text's bytes, LF, "[fim da caixa]" LF
 // and answered with its default button; nothing waits for a person. After a termination signal nothing is

@@ -1,7 +1,7 @@
 #pragma once
-// The bench's window programs report readiness as the login window does: at the window's first activation, the
-// line "[pronta em] <nanoseconds since the epoch>" and then "[janela pronta]" on standard output; then the window
-// closes and the program ends.
+// The bench's window programs report readiness as the program reports its login window's (RelatarInicioPronto in
+// app/ComponentesAtivador): at the window's first activation, the line "[pronta em] <nanoseconds since the epoch>"
+// and then "[janela pronta]" on standard output; then the window closes and the program ends.
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>

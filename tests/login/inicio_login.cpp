@@ -118,14 +118,13 @@ int main(int argc, char** argv)
     TApplicationQt aplicacao(argc, argv);
     Application = &aplicacao;
     MensagensQt mensagensQt;
-    const char* dialogos = std::getenv("ATIVADOR_DIALOGOS");
-    if (!(dialogos && std::strcmp(dialogos, "texto") == 0))
+    if (!DialogosEmTexto())
         InstalarMensagens(&mensagensQt);
     CursorQt cursor;
     InstalarCursor(&cursor);
 
     // The components and steps exactly as the program wires them.
-    auto componentes = std::make_unique<ComponentesAtivador>(aplicacao);
+    auto componentes = std::make_unique<ComponentesAtivador>(aplicacao, MedirInicio() ? RelatarInicioPronto : nullptr);
 
     std::string falhaCaptura = captura.empty() ? "" : "janela não ficou pronta";
     // A steady text cursor: the same picture on every run (the capture's timer needs the toolkit at once).
