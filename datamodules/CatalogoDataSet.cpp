@@ -11,6 +11,35 @@ std::vector<TDefinicaoCadeia> CadeiasDe(std::span<const TDefinicaoDataSet> defin
     return cadeias;
 }
 
+namespace {
+
+std::vector<TDefinicaoCampo> Auditoria(std::vector<TDefinicaoCampo> campos, bool enderecosEMomentosObrigatorios,
+                                       const std::vector<TDefinicaoCampo>& depois)
+{
+    const bool outros = enderecosEMomentosObrigatorios;
+    campos.insert(campos.end(), {{"ID_SYS_USUARIO_CADASTRO", TipoCampo::Inteiro, 0, true},
+                                 {"ENDERECO_IP_CADASTRO", TipoCampo::Texto, 15, outros},
+                                 {"DATA_CADASTRO", TipoCampo::DataHora, 0, outros},
+                                 {"ID_SYS_USUARIO_ATUALIZACAO", TipoCampo::Inteiro, 0, true},
+                                 {"ENDERECO_IP_ULTIMA_ATUALIZACAO", TipoCampo::Texto, 15, outros},
+                                 {"DATA_ULTIMA_ATUALIZACAO", TipoCampo::DataHora, 0, outros}});
+    campos.insert(campos.end(), depois.begin(), depois.end());
+    return campos;
+}
+
+} // namespace
+
+std::vector<TDefinicaoCampo> ComAuditoria(std::vector<TDefinicaoCampo> proprios,
+                                          const std::vector<TDefinicaoCampo>& depois)
+{
+    return Auditoria(std::move(proprios), true, depois);
+}
+
+std::vector<TDefinicaoCampo> ComAuditoriaSoDosUsuarios(std::vector<TDefinicaoCampo> proprios)
+{
+    return Auditoria(std::move(proprios), false, {});
+}
+
 void DeclararCampos(TClientDataSet& cds, const TDefinicaoDataSet& definicao,
                     const std::function<TDataSet&(std::string_view)>& lista)
 {

@@ -50,6 +50,13 @@ struct TDefinicaoDataSet {
     std::vector<TDefinicaoCalculado> calculados = {};
 };
 
+// A registry's fields: its own, then the six audit columns every registry table carries (the user, address and
+// moment of the row's creation, then of its last change), all required, then `depois` (columns a join adds).
+std::vector<TDefinicaoCampo> ComAuditoria(std::vector<TDefinicaoCampo> proprios,
+                                          const std::vector<TDefinicaoCampo>& depois = {});
+// The same with only the two users required: the addresses and moments may stay empty.
+std::vector<TDefinicaoCampo> ComAuditoriaSoDosUsuarios(std::vector<TDefinicaoCampo> proprios);
+
 // A stand-alone statement: name, text and declared parameters.
 struct TDefinicaoConsulta {
     const char* nome;
