@@ -113,6 +113,38 @@ TEST_F(Binario, InicioQueNaoBuscaArquivosNaoCarregaABibliotecaDeTransferencia)
         EXPECT_EQ(r.erros.find(std::string("file=") + biblioteca), std::string::npos) << biblioteca;
 }
 
+TEST_F(Binario, SemABibliotecaDoBancoORequisitoANomeiaNaCaixa)
+{
+    // The client library hidden from this start only: an empty file mounted over it in a mount namespace of the
+    // program's own. Linked with the program, it stopped the loader before anything ran (exit 127, nothing shown).
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hiding a system library needs root (unshare -m, mount --bind)";
+    const std::filesystem::path biblioteca = std::filesystem::canonical("/usr/lib/x86_64-linux-gnu/libfbclient.so.2");
+    Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n",
+               "[CONEXAO]\r\nDATABASE=" + pasta / "central.fdb" + "\r\nUSERNAME=u\r\nPASSWORD=p\r\n");
+    pasta.Escrever("vazio", "");
+    std::filesystem::create_directory(pasta / "run");
+    std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
+    const ResultadoProcesso r =
+        ExecutarProcesso({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\"", "sh",
+                          pasta / "vazio", biblioteca.string(), pasta / "Ativador"},
+                         {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + pasta / "run"});
+    if (r.erros.rfind("unshare:", 0) == 0 || r.erros.rfind("mount:", 0) == 0)
+        GTEST_SKIP() << "no private mount namespace here: " << r.erros;
+    EXPECT_EQ(r.codigo, 1) << r.erros;
+    EXPECT_EQ(r.erros, "[caixa] Problema: \nlibfbclient.so.2 não encontrada. \n[fim da caixa]\n"
+                       "[caixa] Erro \nRequisitos mínimos para o funcionamento do \"Sistema\", não encontrados. "
+                       "Reinstale o ambiente ...\n[fim da caixa]\n");
+    const std::string log = pasta.Ler("Ativador.log");
+    const std::string d = "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d";
+    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n={71}\r\n- " + d +
+                                                  " - \"libfbclient\\.so\\.2\" não encontrada no disco \\.\\.\\.\r\n"
+                                                  "={71}\r\n- Processo abortado\\. Condições iniciais não satisfeitas "
+                                                  "\\.\\.\\.\r\n={81}\r\n$")))
+        << log;
+    EXPECT_FALSE(pasta.Existe("central.fdb"));
+}
+
 TEST_F(Binario, ManutencaoParaComCodigoProprio)
 {
     Configurar("[NIVEL_DEPURACAO]\r\nVALOR=0\r\n", "[ATUALIZANDO]\r\nVALOR=s\r\n");
