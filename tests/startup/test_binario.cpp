@@ -125,10 +125,13 @@ TEST_F(Binario, SemABibliotecaDoBancoORequisitoANomeiaNaCaixa)
     pasta.Escrever("vazio", "");
     std::filesystem::create_directory(pasta / "run");
     std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
-    const ResultadoProcesso r =
-        ExecutarProcesso({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\"", "sh",
-                          pasta / "vazio", biblioteca.string(), pasta / "Ativador"},
-                         {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + pasta / "run"});
+    const auto executarSemBiblioteca = [&] {
+        return ExecutarProcesso(
+            {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\"", "sh",
+             pasta / "vazio", biblioteca.string(), pasta / "Ativador"},
+            {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + pasta / "run"});
+    };
+    ResultadoProcesso r = executarSemBiblioteca();
     if (r.erros.rfind("unshare:", 0) == 0 || r.erros.rfind("mount:", 0) == 0)
         GTEST_SKIP() << "no private mount namespace here: " << r.erros;
     EXPECT_EQ(r.codigo, 1) << r.erros;
@@ -143,6 +146,18 @@ TEST_F(Binario, SemABibliotecaDoBancoORequisitoANomeiaNaCaixa)
                                                   "\\.\\.\\.\r\n={81}\r\n$")))
         << log;
     EXPECT_FALSE(pasta.Existe("central.fdb"));
+
+    // The in-house switch skips the check: the connection's one box says why it could not connect.
+    pasta.Escrever("conexao.ini", "[CONEXAO]\r\nDATABASE=" + pasta / "central.fdb" +
+                                      "\r\nUSERNAME=u\r\nPASSWORD=p\r\n[ATIVADOR_TRIVONEX]\r\nVALOR=TRIVONEX\r\n");
+    r = executarSemBiblioteca();
+    EXPECT_EQ(r.codigo, 1) << r.erros;
+    EXPECT_TRUE(
+        std::regex_match(r.erros, std::regex("\\[caixa\\] Erro\nOcorreu o seguinte erro ao tentar conectar com o "
+                                             "\"dbExpress Connection\": \r-> a biblioteca libfbclient\\.so\\.2 "
+                                             "não pôde ser carregada \\([^\n]*libfbclient\\.so\\.2: [^\n]+\\)\n"
+                                             "\\[fim da caixa\\]\n")))
+        << r.erros;
 }
 
 TEST_F(Binario, ManutencaoParaComCodigoProprio)
