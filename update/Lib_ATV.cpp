@@ -420,6 +420,10 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
     LimpezaAtualizacao limpeza;
     VerificarRequisitos();
     limpeza.CriarConexao();
+    // The connection has shown why it could not open (a missing database, say); the first query would only say it
+    // again, in the database's own words, in a second box.
+    if (!DmConexao->SqlCon.Connected())
+        throw EFalhaMostrada();
 
     const std::string chave = ChaveDepuracaoDoBanco(*DmConexao);
     if (chave == "A" && ControleExe.NivelDepuracao != "0")

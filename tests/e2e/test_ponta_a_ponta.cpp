@@ -592,7 +592,7 @@ TEST_F(PontaAPonta, ManutencaoMostraACaixaETerminaComCodigoTres)
     EXPECT_EQ(inst.EsperarFim(30s), 3) << inst.Saida();
 }
 
-TEST_F(PontaAPonta, BancoAusenteMostraOErroDaConexaoETerminaComErro)
+TEST_F(PontaAPonta, BancoAusenteMostraSoOErroDaConexaoETerminaComErro)
 {
     inst.EscreverConexao(inst.Programa() + "nao-existe.fdb");
     inst.Iniciar(&tela);
@@ -601,9 +601,7 @@ TEST_F(PontaAPonta, BancoAusenteMostraOErroDaConexaoETerminaComErro)
                           "during \"open\" operation for file \"" +
                           inst.Programa() +
                           "nao-existe.fdb\"\nError while trying to open file\nNo such file or directory"));
-    // The update's first query, on the connection that failed, then ends the start-up in its own box.
-    const std::string fim = LerEFecharCaixa("^Erro $");
-    EXPECT_FALSE(fim.starts_with("(nenhuma caixa")) << fim;
+    // That box is the only one: the start-up ends with it.
     EXPECT_EQ(inst.EsperarFim(30s), 1) << inst.Saida();
     EXPECT_TRUE(EsperarCaixa(".", 0ms).empty());
 }

@@ -18,6 +18,7 @@
 #include "comum/PastaTemporaria.h"
 #include "comum/Processo.h"
 #include "comum/ServidorMudo.h"
+#include "support/ServidorFirebird.h"
 
 namespace {
 
@@ -85,19 +86,49 @@ TEST_F(Binario, SemArquivoLocalMostraAsDuasCaixasNaSaidaDeErros)
                            l46 + "\n\r\"\"\n\r" + l46 + "\n\rNão é possível executar o \"Módulo\" !!!" +
                            std::string(8, ' ') +
                            "\n[fim da caixa]\n"
-                           // the connection is still tried with the defaults, and its failure shown once
+                           // the connection is still tried with the defaults, and its failure, shown once, ends
+                           // the start-up
                            "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
                            "\r-> I/O error during \"open\" operation for file \"<CAMINHO NAO ESPECIFICADO>\"\n"
-                           "Error while trying to open file\nNo such file or directory\n[fim da caixa]\n"
-                           // the component update reads the database first: its query's error ends the start-up
-                           "[caixa] Erro \nI/O error during \"open\" operation for file \"<CAMINHO NAO "
-                           "ESPECIFICADO>\"\nError while trying to open file\nNo such file or directory\n"
-                           "[fim da caixa]\n");
+                           "Error while trying to open file\nNo such file or directory\n[fim da caixa]\n");
     const std::string log = pasta.Ler("Ativador.log");
     EXPECT_EQ(log.substr(0, 3 + 81 + 2), " " + CRLF + std::string(81, '=') + CRLF);
     EXPECT_NE(log.find("\"NÍVEL DE DEPURAÇÃO\" = \"<PARÂMETRO NÃO ESPECIFICADO>\" ..." + CRLF), std::string::npos);
     // An error stop writes no closing block, and the log stays.
     EXPECT_EQ(log.find("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "), std::string::npos);
+}
+
+TEST_F(Binario, BancoAusenteUmaCaixaSoNaLinguaDoSistema)
+{
+    // A database file that is not there, on this disk or on the server: the connection's box says so, with the
+    // engine's words as the detail, and the start-up ends. Before, the update's first query said it again, in the
+    // engine's words alone, in a second box.
+    ServidorFirebird servidor;
+    const std::string semArquivo = "I/O error during \"open\" operation for file \"" + pasta / "central.fdb" +
+                                   "\"\nError while trying to open file\nNo such file or directory";
+    const struct Caso {
+        std::string nome, banco, usuario, senha, detalhe;
+    } casos[] = {
+        {"no disco", pasta / "central.fdb", "u", "p", semArquivo},
+        {"no servidor", servidor.Endereco(pasta / "central.fdb"), "SYSDBA", servidor.SenhaSysdba(), semArquivo},
+    };
+    for (const Caso& c : casos) {
+        Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "[CONEXAO]\r\nDATABASE=" + c.banco + "\r\nUSERNAME=" +
+                                                           c.usuario + "\r\nPASSWORD=" + c.senha + "\r\n");
+        std::filesystem::remove(pasta / "Ativador.log");
+        const ResultadoProcesso r = Executar();
+        EXPECT_EQ(r.codigo, 1) << c.nome << ": " << r.erros;
+        EXPECT_EQ(r.erros, "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
+                           "\r-> " +
+                               c.detalhe + "\n[fim da caixa]\n")
+            << c.nome;
+        // The opening block and the requirements' line; an error stop writes no closing block.
+        const std::string log = pasta.Ler("Ativador.log");
+        EXPECT_TRUE(std::regex_match(log, std::regex(" \r\n={81}\r\n- [^\r\n]+\r\n(- ){40}-\r\n"
+                                                     "- Verificação das condições mínimas, \"OK\"\\.\r\n")))
+            << c.nome << ": " << log;
+        EXPECT_FALSE(pasta.Existe("central.fdb")) << c.nome;
+    }
 }
 
 TEST_F(Binario, InicioQueNaoBuscaArquivosNaoCarregaABibliotecaDeTransferencia)
@@ -249,8 +280,7 @@ TEST_F(Binario, ServidorDeBancoQueNaoRespondeDesisteComAMensagem)
     servidor.Fechar();
     EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_EQ(r.erros, "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
-                       "\r-> connection rejected by remote interface\n[fim da caixa]\n"
-                       "[caixa] Erro \nconnection rejected by remote interface\n[fim da caixa]\n");
+                       "\r-> connection rejected by remote interface\n[fim da caixa]\n");
 }
 
 TEST_F(Binario, SinalDuranteAEsperaPeloBancoEncerraEmOrdem)
