@@ -14,62 +14,47 @@
 
 namespace {
 
-// Each member has the type of the function it is looked up for, as the header declares it.
+// The library's functions the program calls, each looked up by its name; each member of TApiCliente bears the
+// name and the type of its function, as the header declares it.
+#define FUNCOES_CLIENTE(F)                                                                                             \
+    F(isc_attach_database)                                                                                             \
+    F(isc_detach_database)                                                                                             \
+    F(isc_start_multiple)                                                                                              \
+    F(isc_commit_transaction)                                                                                          \
+    F(isc_rollback_transaction)                                                                                        \
+    F(isc_dsql_allocate_statement)                                                                                     \
+    F(isc_dsql_prepare)                                                                                                \
+    F(isc_dsql_describe)                                                                                               \
+    F(isc_dsql_describe_bind)                                                                                          \
+    F(isc_dsql_execute)                                                                                                \
+    F(isc_dsql_execute2)                                                                                               \
+    F(isc_dsql_execute_immediate)                                                                                      \
+    F(isc_dsql_fetch)                                                                                                  \
+    F(isc_dsql_free_statement)                                                                                         \
+    F(isc_dsql_sql_info)                                                                                               \
+    F(isc_create_blob2)                                                                                                \
+    F(isc_open_blob2)                                                                                                  \
+    F(isc_get_segment)                                                                                                 \
+    F(isc_put_segment)                                                                                                 \
+    F(isc_close_blob)                                                                                                  \
+    F(isc_cancel_blob)                                                                                                 \
+    F(isc_sqlcode)                                                                                                     \
+    F(fb_interpret)                                                                                                    \
+    F(fb_cancel_operation)
+
 struct TApiCliente {
-    decltype(&::isc_attach_database) attach_database;
-    decltype(&::isc_detach_database) detach_database;
-    decltype(&::isc_start_multiple) start_multiple;
-    decltype(&::isc_commit_transaction) commit_transaction;
-    decltype(&::isc_rollback_transaction) rollback_transaction;
-    decltype(&::isc_dsql_allocate_statement) dsql_allocate_statement;
-    decltype(&::isc_dsql_prepare) dsql_prepare;
-    decltype(&::isc_dsql_describe) dsql_describe;
-    decltype(&::isc_dsql_describe_bind) dsql_describe_bind;
-    decltype(&::isc_dsql_execute) dsql_execute;
-    decltype(&::isc_dsql_execute2) dsql_execute2;
-    decltype(&::isc_dsql_execute_immediate) dsql_execute_immediate;
-    decltype(&::isc_dsql_fetch) dsql_fetch;
-    decltype(&::isc_dsql_free_statement) dsql_free_statement;
-    decltype(&::isc_dsql_sql_info) dsql_sql_info;
-    decltype(&::isc_create_blob2) create_blob2;
-    decltype(&::isc_open_blob2) open_blob2;
-    decltype(&::isc_get_segment) get_segment;
-    decltype(&::isc_put_segment) put_segment;
-    decltype(&::isc_close_blob) close_blob;
-    decltype(&::isc_cancel_blob) cancel_blob;
-    decltype(&::isc_sqlcode) sqlcode;
-    decltype(&::fb_interpret) interpret;
-    decltype(&::fb_cancel_operation) cancel_operation;
+#define DECLARAR(nome) decltype(&::nome) nome;
+    FUNCOES_CLIENTE(DECLARAR)
+#undef DECLARAR
 };
 
 const TFuncoesBiblioteca<TApiCliente>& Carga()
 {
     static const TFuncoesBiblioteca<TApiCliente> carga =
         ProcurarFuncoes<TApiCliente>(BIBLIOTECA_CLIENTE_BANCO, [](TBibliotecaDinamica& b, TApiCliente& a) {
-            b.Procurar("isc_attach_database", a.attach_database);
-            b.Procurar("isc_detach_database", a.detach_database);
-            b.Procurar("isc_start_multiple", a.start_multiple);
-            b.Procurar("isc_commit_transaction", a.commit_transaction);
-            b.Procurar("isc_rollback_transaction", a.rollback_transaction);
-            b.Procurar("isc_dsql_allocate_statement", a.dsql_allocate_statement);
-            b.Procurar("isc_dsql_prepare", a.dsql_prepare);
-            b.Procurar("isc_dsql_describe", a.dsql_describe);
-            b.Procurar("isc_dsql_describe_bind", a.dsql_describe_bind);
-            b.Procurar("isc_dsql_execute", a.dsql_execute);
-            b.Procurar("isc_dsql_execute2", a.dsql_execute2);
-            b.Procurar("isc_dsql_execute_immediate", a.dsql_execute_immediate);
-            b.Procurar("isc_dsql_fetch", a.dsql_fetch);
-            b.Procurar("isc_dsql_free_statement", a.dsql_free_statement);
-            b.Procurar("isc_dsql_sql_info", a.dsql_sql_info);
-            b.Procurar("isc_create_blob2", a.create_blob2);
-            b.Procurar("isc_open_blob2", a.open_blob2);
-            b.Procurar("isc_get_segment", a.get_segment);
-            b.Procurar("isc_put_segment", a.put_segment);
-            b.Procurar("isc_close_blob", a.close_blob);
-            b.Procurar("isc_cancel_blob", a.cancel_blob);
-            b.Procurar("isc_sqlcode", a.sqlcode);
-            b.Procurar("fb_interpret", a.interpret);
-            b.Procurar("fb_cancel_operation", a.cancel_operation);
+#define PROCURAR(nome) b.Procurar(#nome, a.nome);
+            FUNCOES_CLIENTE(PROCURAR)
+#undef PROCURAR
         });
     return carga;
 }
@@ -107,12 +92,12 @@ extern "C" {
 ISC_STATUS isc_attach_database(ISC_STATUS* s, short n, const ISC_SCHAR* caminho, isc_db_handle* banco, short m,
                                const ISC_SCHAR* dpb)
 {
-    return Chamar(&TApiCliente::attach_database, s, n, caminho, banco, m, dpb);
+    return Chamar(&TApiCliente::isc_attach_database, s, n, caminho, banco, m, dpb);
 }
 
 ISC_STATUS isc_detach_database(ISC_STATUS* s, isc_db_handle* banco)
 {
-    return Chamar(&TApiCliente::detach_database, s, banco);
+    return Chamar(&TApiCliente::isc_detach_database, s, banco);
 }
 
 // The library's own form takes its databases as variable arguments, which cannot be handed on: they are read here
@@ -133,110 +118,110 @@ ISC_STATUS isc_start_transaction(ISC_STATUS* s, isc_tr_handle* transacao, short 
         bloco.tpb = va_arg(argumentos, const char*);
     }
     va_end(argumentos);
-    return Chamar(&TApiCliente::start_multiple, s, transacao, quantidade, static_cast<void*>(blocos.data()));
+    return Chamar(&TApiCliente::isc_start_multiple, s, transacao, quantidade, static_cast<void*>(blocos.data()));
 }
 
 ISC_STATUS isc_commit_transaction(ISC_STATUS* s, isc_tr_handle* transacao)
 {
-    return Chamar(&TApiCliente::commit_transaction, s, transacao);
+    return Chamar(&TApiCliente::isc_commit_transaction, s, transacao);
 }
 
 ISC_STATUS isc_rollback_transaction(ISC_STATUS* s, isc_tr_handle* transacao)
 {
-    return Chamar(&TApiCliente::rollback_transaction, s, transacao);
+    return Chamar(&TApiCliente::isc_rollback_transaction, s, transacao);
 }
 
 ISC_STATUS isc_dsql_allocate_statement(ISC_STATUS* s, isc_db_handle* banco, isc_stmt_handle* comando)
 {
-    return Chamar(&TApiCliente::dsql_allocate_statement, s, banco, comando);
+    return Chamar(&TApiCliente::isc_dsql_allocate_statement, s, banco, comando);
 }
 
 ISC_STATUS isc_dsql_prepare(ISC_STATUS* s, isc_tr_handle* transacao, isc_stmt_handle* comando, unsigned short n,
                             const ISC_SCHAR* sql, unsigned short dialeto, XSQLDA* saida)
 {
-    return Chamar(&TApiCliente::dsql_prepare, s, transacao, comando, n, sql, dialeto, saida);
+    return Chamar(&TApiCliente::isc_dsql_prepare, s, transacao, comando, n, sql, dialeto, saida);
 }
 
 ISC_STATUS isc_dsql_describe(ISC_STATUS* s, isc_stmt_handle* comando, unsigned short dialeto, XSQLDA* saida)
 {
-    return Chamar(&TApiCliente::dsql_describe, s, comando, dialeto, saida);
+    return Chamar(&TApiCliente::isc_dsql_describe, s, comando, dialeto, saida);
 }
 
 ISC_STATUS isc_dsql_describe_bind(ISC_STATUS* s, isc_stmt_handle* comando, unsigned short dialeto, XSQLDA* entrada)
 {
-    return Chamar(&TApiCliente::dsql_describe_bind, s, comando, dialeto, entrada);
+    return Chamar(&TApiCliente::isc_dsql_describe_bind, s, comando, dialeto, entrada);
 }
 
 ISC_STATUS isc_dsql_execute(ISC_STATUS* s, isc_tr_handle* transacao, isc_stmt_handle* comando, unsigned short dialeto,
                             const XSQLDA* entrada)
 {
-    return Chamar(&TApiCliente::dsql_execute, s, transacao, comando, dialeto, entrada);
+    return Chamar(&TApiCliente::isc_dsql_execute, s, transacao, comando, dialeto, entrada);
 }
 
 ISC_STATUS isc_dsql_execute2(ISC_STATUS* s, isc_tr_handle* transacao, isc_stmt_handle* comando, unsigned short dialeto,
                              const XSQLDA* entrada, const XSQLDA* saida)
 {
-    return Chamar(&TApiCliente::dsql_execute2, s, transacao, comando, dialeto, entrada, saida);
+    return Chamar(&TApiCliente::isc_dsql_execute2, s, transacao, comando, dialeto, entrada, saida);
 }
 
 ISC_STATUS isc_dsql_execute_immediate(ISC_STATUS* s, isc_db_handle* banco, isc_tr_handle* transacao, unsigned short n,
                                       const ISC_SCHAR* sql, unsigned short dialeto, const XSQLDA* entrada)
 {
-    return Chamar(&TApiCliente::dsql_execute_immediate, s, banco, transacao, n, sql, dialeto, entrada);
+    return Chamar(&TApiCliente::isc_dsql_execute_immediate, s, banco, transacao, n, sql, dialeto, entrada);
 }
 
 ISC_STATUS isc_dsql_fetch(ISC_STATUS* s, isc_stmt_handle* comando, unsigned short dialeto, const XSQLDA* saida)
 {
-    return Chamar(&TApiCliente::dsql_fetch, s, comando, dialeto, saida);
+    return Chamar(&TApiCliente::isc_dsql_fetch, s, comando, dialeto, saida);
 }
 
 ISC_STATUS isc_dsql_free_statement(ISC_STATUS* s, isc_stmt_handle* comando, unsigned short opcao)
 {
-    return Chamar(&TApiCliente::dsql_free_statement, s, comando, opcao);
+    return Chamar(&TApiCliente::isc_dsql_free_statement, s, comando, opcao);
 }
 
 ISC_STATUS isc_dsql_sql_info(ISC_STATUS* s, isc_stmt_handle* comando, short n, const ISC_SCHAR* itens, short m,
                              ISC_SCHAR* resposta)
 {
-    return Chamar(&TApiCliente::dsql_sql_info, s, comando, n, itens, m, resposta);
+    return Chamar(&TApiCliente::isc_dsql_sql_info, s, comando, n, itens, m, resposta);
 }
 
 ISC_STATUS isc_create_blob2(ISC_STATUS* s, isc_db_handle* banco, isc_tr_handle* transacao, isc_blob_handle* blob,
                             ISC_QUAD* id, short n, const ISC_SCHAR* bpb)
 {
-    return Chamar(&TApiCliente::create_blob2, s, banco, transacao, blob, id, n, bpb);
+    return Chamar(&TApiCliente::isc_create_blob2, s, banco, transacao, blob, id, n, bpb);
 }
 
 ISC_STATUS isc_open_blob2(ISC_STATUS* s, isc_db_handle* banco, isc_tr_handle* transacao, isc_blob_handle* blob,
                           ISC_QUAD* id, ISC_USHORT n, const ISC_UCHAR* bpb)
 {
-    return Chamar(&TApiCliente::open_blob2, s, banco, transacao, blob, id, n, bpb);
+    return Chamar(&TApiCliente::isc_open_blob2, s, banco, transacao, blob, id, n, bpb);
 }
 
 ISC_STATUS isc_get_segment(ISC_STATUS* s, isc_blob_handle* blob, unsigned short* lidos, unsigned short tamanho,
                            ISC_SCHAR* trecho)
 {
-    return Chamar(&TApiCliente::get_segment, s, blob, lidos, tamanho, trecho);
+    return Chamar(&TApiCliente::isc_get_segment, s, blob, lidos, tamanho, trecho);
 }
 
 ISC_STATUS isc_put_segment(ISC_STATUS* s, isc_blob_handle* blob, unsigned short tamanho, const ISC_SCHAR* trecho)
 {
-    return Chamar(&TApiCliente::put_segment, s, blob, tamanho, trecho);
+    return Chamar(&TApiCliente::isc_put_segment, s, blob, tamanho, trecho);
 }
 
 ISC_STATUS isc_close_blob(ISC_STATUS* s, isc_blob_handle* blob)
 {
-    return Chamar(&TApiCliente::close_blob, s, blob);
+    return Chamar(&TApiCliente::isc_close_blob, s, blob);
 }
 
 ISC_STATUS isc_cancel_blob(ISC_STATUS* s, isc_blob_handle* blob)
 {
-    return Chamar(&TApiCliente::cancel_blob, s, blob);
+    return Chamar(&TApiCliente::isc_cancel_blob, s, blob);
 }
 
 ISC_STATUS fb_cancel_operation(ISC_STATUS* s, isc_db_handle* banco, ISC_USHORT opcao)
 {
-    return Chamar(&TApiCliente::cancel_operation, s, banco, opcao);
+    return Chamar(&TApiCliente::fb_cancel_operation, s, banco, opcao);
 }
 
 // Decoded here, as the library does it (little-endian, 1 to 8 bytes): it reads only what the library answered.
@@ -256,7 +241,7 @@ ISC_LONG isc_sqlcode(const ISC_STATUS* s)
     const TFuncoesBiblioteca<TApiCliente>& carga = Carga();
     if (!carga.falha.empty())
         return -904; // unavailable resource
-    return carga.api.sqlcode(s);
+    return carga.api.isc_sqlcode(s);
 }
 
 // The status made above without the library is read here; any other goes to the library.
@@ -277,7 +262,7 @@ ISC_LONG fb_interpret(ISC_SCHAR* texto, unsigned int tamanho, const ISC_STATUS**
     const TFuncoesBiblioteca<TApiCliente>& carga = Carga();
     if (!carga.falha.empty())
         return 0;
-    return carga.api.interpret(texto, tamanho, vetor);
+    return carga.api.fb_interpret(texto, tamanho, vetor);
 }
 
 } // extern "C"
