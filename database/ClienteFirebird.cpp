@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "database/ClienteFirebird.h"
@@ -81,11 +82,6 @@ template <class F, class... A> ISC_STATUS Chamar(F TApiCliente::*funcao, ISC_STA
 }
 
 } // namespace
-
-std::string FalhaBibliotecaCliente()
-{
-    return Carga().falha;
-}
 
 extern "C" {
 
