@@ -6,8 +6,8 @@
 
 std::optional<std::string> VersaoBibliotecaCliente(const std::string& biblioteca)
 {
-    // Only asked for its version: a library the program does not link goes again.
-    TBibliotecaDinamica lib(biblioteca.c_str(), TBibliotecaDinamica::Duracao::EnquantoExistir);
+    // Stays loaded: the connection, which comes next, uses the same library.
+    TBibliotecaDinamica lib(biblioteca.c_str());
     if (!lib.Carregada())
         return std::nullopt;
     decltype(&isc_get_client_version) versao = nullptr;

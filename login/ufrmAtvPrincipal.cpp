@@ -373,12 +373,20 @@ void TfrmAtvPrincipal::changeEvent(QEvent* evento)
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         AjustarTamanho();
         move(m_posicaoNormal);
+        m_devolucao.start();
     }
 }
 
 void TfrmAtvPrincipal::moveEvent(QMoveEvent* evento)
 {
     QWidget::moveEvent(evento);
+    // The window manager announces a maximise before it moves the window to the screen's corner: that move, when
+    // it comes after the window took its place back, is undone too.
+    constexpr int ESPERA_MOVIMENTO_GERENCIADOR_MS = 1000;
+    if (m_devolucao.isValid() && !m_devolucao.hasExpired(ESPERA_MOVIMENTO_GERENCIADOR_MS) && pos() != m_posicaoNormal) {
+        move(m_posicaoNormal);
+        return;
+    }
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         m_posicaoNormal = pos();
 }

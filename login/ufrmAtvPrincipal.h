@@ -5,6 +5,7 @@
 //
 // Its controls carry the names the rest of the system knows them by. The system's texts are CP1252 bytes; they
 // cross to Qt's strings only where a control shows or returns them.
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QWidget>
 #include <functional>
@@ -180,6 +181,9 @@ class TfrmAtvPrincipal : public QWidget, public TJanelaLogin {
     bool m_fechamentoDoLancamento = false;
     // Where the window stands when it is neither maximised nor minimised.
     QPoint m_posicaoNormal;
+    // Runs from the moment a maximised window was given back its place: the window manager's own move for the
+    // maximise may still come after that, and is undone.
+    QElapsedTimer m_devolucao;
     bool m_ativouAntes = false;
     bool m_recargaFalhou = false;
     QWidget* m_pressionado = nullptr;

@@ -28,3 +28,7 @@ class EAbort : public std::exception {
   public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
+
+// A failure the operation has already shown in its own box: what receives it ends as after any other error, without
+// a second box that would say the same in other words.
+class EFalhaMostrada : public EAbort {};

@@ -138,7 +138,10 @@ FimAtivador ExecutarAtivador(TApplication& aplicacao, const PassosAtivador& pass
                 return FimAtivador::ErroInicial;
             }
         }
-        // The silent abort included: what escapes the sequence is shown here ("Operation aborted" for it).
+        // A failure already shown (the update's connection to a missing database, say) ends the start-up without
+        // another box. Any other, the silent abort included, is shown here ("Operation aborted" for that one).
+        if (dynamic_cast<const EFalhaMostrada*>(&erro))
+            return FimAtivador::ErroInicial;
         MostrarMensagem("Erro ", erro.what(), TipoIcone::Erro);
         return FimAtivador::ErroInicial;
     }

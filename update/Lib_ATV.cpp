@@ -7,6 +7,7 @@
 
 #include "configuracao/Lib_Variaveis.h"
 #include "configuracao/LogDepuracao.h"
+#include "database/ClienteFirebird.h"
 #include "database/VersaoCliente.h"
 #include "database/uDmConexao.h"
 #include "dataset/ClientDataSet.h"
@@ -48,7 +49,7 @@ const std::vector<TRequisito> REQUISITOS_WINDOWS = {
 // The database layer talks to the client library directly (no driver library between them), and the C++
 // runtime is part of the system: the client library is the one requirement here.
 const std::vector<TRequisito> REQUISITOS_PLATAFORMA = {
-    {"libfbclient.so.2", "1.5.2.4731"},
+    {BIBLIOTECA_CLIENTE_BANCO, "1.5.2.4731"},
 };
 
 const char* const SQL_LISTA_MODULOS =
@@ -412,6 +413,10 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
     LimpezaAtualizacao limpeza;
     VerificarRequisitos();
     limpeza.CriarConexao();
+    // The connection has shown why it could not open (a missing database, say); the first query would only say it
+    // again, in the database's own words, in a second box.
+    if (!DmConexao->SqlCon.Connected())
+        throw EFalhaMostrada();
 
     const std::string chave = ChaveDepuracaoDoBanco(*DmConexao);
     if (chave == "A" && ControleExe.NivelDepuracao != "0")

@@ -592,7 +592,7 @@ TEST_F(PontaAPonta, ManutencaoMostraACaixaETerminaComCodigoTres)
     EXPECT_EQ(inst.EsperarFim(30s), 3) << inst.Saida();
 }
 
-TEST_F(PontaAPonta, BancoAusenteMostraOErroDaConexaoETerminaComErro)
+TEST_F(PontaAPonta, BancoAusenteMostraSoOErroDaConexaoETerminaComErro)
 {
     inst.EscreverConexao(inst.Programa() + "nao-existe.fdb");
     inst.Iniciar(&tela);
@@ -601,9 +601,7 @@ TEST_F(PontaAPonta, BancoAusenteMostraOErroDaConexaoETerminaComErro)
                           "during \"open\" operation for file \"" +
                           inst.Programa() +
                           "nao-existe.fdb\"\nError while trying to open file\nNo such file or directory"));
-    // The update's first query, on the connection that failed, then ends the start-up in its own box.
-    const std::string fim = LerEFecharCaixa("^Erro $");
-    EXPECT_FALSE(fim.starts_with("(nenhuma caixa")) << fim;
+    // That box is the only one: the start-up ends with it.
     EXPECT_EQ(inst.EsperarFim(30s), 1) << inst.Saida();
     EXPECT_TRUE(EsperarCaixa(".", 0ms).empty());
 }
@@ -692,6 +690,53 @@ TEST_F(AreaDeTrabalho, ArrastarMoveAJanelaOQueOPonteiroAndouEAListaAbreNaSuaCaix
     EXPECT_LE(lista->y, caixa.y + caixa.altura + 2);
     EXPECT_GE(lista->y + lista->altura, caixa.y);
     tela.Teclas("Escape");
+    ASSERT_EQ(Fechar(), 0) << inst.Saida();
+}
+
+// The window has one size: asked by the window manager to fill the screen (wmctrl asks as a title bar's button or
+// a keyboard shortcut would), it comes back at once to its size and to the place it was moved to.
+TEST_F(AreaDeTrabalho, MaximizarDevolveOTamanhoEOLugar)
+{
+    if (!tela.ComGerenciador())
+        GTEST_SKIP() << "no window manager runs on this display (ATIVADOR_E2E_GERENCIADOR=nenhum or openbox "
+                        "missing): nothing would maximise the window";
+    if (ExecutarProcesso({"wmctrl", "-m"}, {"DISPLAY=" + tela.Display()}).codigo != 0)
+        GTEST_SKIP() << "wmctrl, which asks the window manager to maximise, is not installed (scripts/install-deps)";
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    // Away from where it opened, so that its place is the user's, not the one it starts at.
+    tela.Arrastar(janela, LOGO_X, LOGO_Y, 40, 30);
+    const Retangulo lugar = Janela();
+    for (const char* estado : {"maximized_vert,maximized_horz", "fullscreen"}) {
+        SCOPED_TRACE(estado);
+        ExecutarProcesso({"wmctrl", "-i", "-r", janela, "-b", std::string("add,") + estado},
+                         {"DISPLAY=" + tela.Display()});
+        // The window manager's change and the program's answer to it come one after the other: the geometry is
+        // read once it has stayed the same for half a second.
+        Retangulo agora = Janela(), anterior{};
+        for (int estavel = 0, i = 0; estavel < 5 && i < 50; ++i) {
+            std::this_thread::sleep_for(100ms);
+            anterior = agora;
+            agora = Janela();
+            const bool igual = agora.x == anterior.x && agora.y == anterior.y && agora.largura == anterior.largura &&
+                               agora.altura == anterior.altura;
+            estavel = igual ? estavel + 1 : 0;
+        }
+        Capturar("maximizar-" + std::string(estado).substr(0, 4) + ".png", {0, 0, 1024, 768});
+        EXPECT_EQ(agora.x, lugar.x);
+        EXPECT_EQ(agora.y, lugar.y);
+        EXPECT_EQ(agora.largura, LARGURA_JANELA);
+        EXPECT_EQ(agora.altura, ALTURA_JANELA);
+        // The window manager was told so too: it keeps no maximised or full-screen state for the window.
+        const std::string estados =
+            ExecutarProcesso({"xprop", "-id", janela, "_NET_WM_STATE"}, {"DISPLAY=" + tela.Display()}).saida;
+        EXPECT_EQ(estados.find("MAXIMIZED"), std::string::npos) << estados;
+        EXPECT_EQ(estados.find("FULLSCREEN"), std::string::npos) << estados;
+    }
+    // It still works where it is: a login and a launch.
+    tela.Focar(janela);
+    Entrar("admin", "admin");
+    Lancar("Protocolo");
+    EXPECT_EQ(EsperarRecebido().size(), 1u) << inst.Saida();
     ASSERT_EQ(Fechar(), 0) << inst.Saida();
 }
 

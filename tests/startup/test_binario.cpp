@@ -18,6 +18,7 @@
 #include "comum/PastaTemporaria.h"
 #include "comum/Processo.h"
 #include "comum/ServidorMudo.h"
+#include "support/ServidorFirebird.h"
 
 namespace {
 
@@ -85,19 +86,49 @@ TEST_F(Binario, SemArquivoLocalMostraAsDuasCaixasNaSaidaDeErros)
                            l46 + "\n\r\"\"\n\r" + l46 + "\n\rNão é possível executar o \"Módulo\" !!!" +
                            std::string(8, ' ') +
                            "\n[fim da caixa]\n"
-                           // the connection is still tried with the defaults, and its failure shown once
+                           // the connection is still tried with the defaults, and its failure, shown once, ends
+                           // the start-up
                            "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
                            "\r-> I/O error during \"open\" operation for file \"<CAMINHO NAO ESPECIFICADO>\"\n"
-                           "Error while trying to open file\nNo such file or directory\n[fim da caixa]\n"
-                           // the component update reads the database first: its query's error ends the start-up
-                           "[caixa] Erro \nI/O error during \"open\" operation for file \"<CAMINHO NAO "
-                           "ESPECIFICADO>\"\nError while trying to open file\nNo such file or directory\n"
-                           "[fim da caixa]\n");
+                           "Error while trying to open file\nNo such file or directory\n[fim da caixa]\n");
     const std::string log = pasta.Ler("Ativador.log");
     EXPECT_EQ(log.substr(0, 3 + 81 + 2), " " + CRLF + std::string(81, '=') + CRLF);
     EXPECT_NE(log.find("\"NÍVEL DE DEPURAÇÃO\" = \"<PARÂMETRO NÃO ESPECIFICADO>\" ..." + CRLF), std::string::npos);
     // An error stop writes no closing block, and the log stays.
     EXPECT_EQ(log.find("- Fechando o arquivo de \"LOG\" do \"ATIVADOR\", na data "), std::string::npos);
+}
+
+TEST_F(Binario, BancoAusenteUmaCaixaSoNaLinguaDoSistema)
+{
+    // A database file that is not there, on this disk or on the server: the connection's box says so, with the
+    // engine's words as the detail, and the start-up ends. Before, the update's first query said it again, in the
+    // engine's words alone, in a second box.
+    ServidorFirebird servidor;
+    const std::string semArquivo = "I/O error during \"open\" operation for file \"" + pasta / "central.fdb" +
+                                   "\"\nError while trying to open file\nNo such file or directory";
+    const struct Caso {
+        std::string nome, banco, usuario, senha, detalhe;
+    } casos[] = {
+        {"no disco", pasta / "central.fdb", "u", "p", semArquivo},
+        {"no servidor", servidor.Endereco(pasta / "central.fdb"), "SYSDBA", servidor.SenhaSysdba(), semArquivo},
+    };
+    for (const Caso& c : casos) {
+        Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n", "[CONEXAO]\r\nDATABASE=" + c.banco + "\r\nUSERNAME=" +
+                                                           c.usuario + "\r\nPASSWORD=" + c.senha + "\r\n");
+        std::filesystem::remove(pasta / "Ativador.log");
+        const ResultadoProcesso r = Executar();
+        EXPECT_EQ(r.codigo, 1) << c.nome << ": " << r.erros;
+        EXPECT_EQ(r.erros, "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
+                           "\r-> " +
+                               c.detalhe + "\n[fim da caixa]\n")
+            << c.nome;
+        // The opening block and the requirements' line; an error stop writes no closing block.
+        const std::string log = pasta.Ler("Ativador.log");
+        EXPECT_TRUE(std::regex_match(log, std::regex(" \r\n={81}\r\n- [^\r\n]+\r\n(- ){40}-\r\n"
+                                                     "- Verificação das condições mínimas, \"OK\"\\.\r\n")))
+            << c.nome << ": " << log;
+        EXPECT_FALSE(pasta.Existe("central.fdb")) << c.nome;
+    }
 }
 
 TEST_F(Binario, InicioQueNaoBuscaArquivosNaoCarregaABibliotecaDeTransferencia)
@@ -111,6 +142,53 @@ TEST_F(Binario, InicioQueNaoBuscaArquivosNaoCarregaABibliotecaDeTransferencia)
     ASSERT_NE(r.erros.find("file=libfbclient.so"), std::string::npos) << "the loader listed no library";
     for (const char* biblioteca : {"libcurl", "libgnutls", "libkrb5", "libldap", "libssh2", "libcrypto"})
         EXPECT_EQ(r.erros.find(std::string("file=") + biblioteca), std::string::npos) << biblioteca;
+}
+
+TEST_F(Binario, SemABibliotecaDoBancoORequisitoANomeiaNaCaixa)
+{
+    // The client library hidden from this start only: an empty file mounted over it in a mount namespace of the
+    // program's own. Linked with the program, it stopped the loader before anything ran (exit 127, nothing shown).
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hiding a system library needs root (unshare -m, mount --bind)";
+    const std::filesystem::path biblioteca = std::filesystem::canonical("/usr/lib/x86_64-linux-gnu/libfbclient.so.2");
+    Configurar("[NIVEL_DEPURACAO]\r\nVALOR=1\r\n",
+               "[CONEXAO]\r\nDATABASE=" + pasta / "central.fdb" + "\r\nUSERNAME=u\r\nPASSWORD=p\r\n");
+    pasta.Escrever("vazio", "");
+    std::filesystem::create_directory(pasta / "run");
+    std::filesystem::permissions(pasta / "run", std::filesystem::perms::owner_all);
+    const auto executarSemBiblioteca = [&] {
+        return ExecutarProcesso(
+            {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\"", "sh",
+             pasta / "vazio", biblioteca.string(), pasta / "Ativador"},
+            {"ATIVADOR_DIALOGOS=texto", "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + pasta / "run"});
+    };
+    ResultadoProcesso r = executarSemBiblioteca();
+    if (r.erros.rfind("unshare:", 0) == 0 || r.erros.rfind("mount:", 0) == 0)
+        GTEST_SKIP() << "no private mount namespace here: " << r.erros;
+    EXPECT_EQ(r.codigo, 1) << r.erros;
+    EXPECT_EQ(r.erros, "[caixa] Problema: \nlibfbclient.so.2 não encontrada. \n[fim da caixa]\n"
+                       "[caixa] Erro \nRequisitos mínimos para o funcionamento do \"Sistema\", não encontrados. "
+                       "Reinstale o ambiente ...\n[fim da caixa]\n");
+    const std::string log = pasta.Ler("Ativador.log");
+    const std::string d = "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d";
+    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n={71}\r\n- " + d +
+                                                  " - \"libfbclient\\.so\\.2\" não encontrada no disco \\.\\.\\.\r\n"
+                                                  "={71}\r\n- Processo abortado\\. Condições iniciais não satisfeitas "
+                                                  "\\.\\.\\.\r\n={81}\r\n$")))
+        << log;
+    EXPECT_FALSE(pasta.Existe("central.fdb"));
+
+    // The in-house switch skips the check: the connection's one box says why it could not connect.
+    pasta.Escrever("conexao.ini", "[CONEXAO]\r\nDATABASE=" + pasta / "central.fdb" +
+                                      "\r\nUSERNAME=u\r\nPASSWORD=p\r\n[ATIVADOR_TRIVONEX]\r\nVALOR=TRIVONEX\r\n");
+    r = executarSemBiblioteca();
+    EXPECT_EQ(r.codigo, 1) << r.erros;
+    EXPECT_TRUE(
+        std::regex_match(r.erros, std::regex("\\[caixa\\] Erro\nOcorreu o seguinte erro ao tentar conectar com o "
+                                             "\"dbExpress Connection\": \r-> a biblioteca libfbclient\\.so\\.2 "
+                                             "não pôde ser carregada \\([^\n]*libfbclient\\.so\\.2: [^\n]+\\)\n"
+                                             "\\[fim da caixa\\]\n")))
+        << r.erros;
 }
 
 TEST_F(Binario, ManutencaoParaComCodigoProprio)
@@ -202,8 +280,7 @@ TEST_F(Binario, ServidorDeBancoQueNaoRespondeDesisteComAMensagem)
     servidor.Fechar();
     EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_EQ(r.erros, "[caixa] Erro\nOcorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": "
-                       "\r-> connection rejected by remote interface\n[fim da caixa]\n"
-                       "[caixa] Erro \nconnection rejected by remote interface\n[fim da caixa]\n");
+                       "\r-> connection rejected by remote interface\n[fim da caixa]\n");
 }
 
 TEST_F(Binario, SinalDuranteAEsperaPeloBancoEncerraEmOrdem)

@@ -246,16 +246,12 @@ TEST_F(AtualizarDLLsTeste, BancoInacessivelSaiPelaLimpeza)
     Preparar(SEMENTE, "1");
     DadosConexao.BancoDados = ambiente.pasta / "nao-existe.fdb";
     DecimalSeparator = '.';
-    bool levantou = false;
-    try {
-        Rodar();
-    }
-    catch (const Exception&) {
-        levantou = true;
-    }
-    EXPECT_TRUE(levantou);
-    // The connection data module reported its own failure.
+    // The connection data module reported its own failure: the update stops with it, marked as shown.
+    EXPECT_THROW(Rodar(), EFalhaMostrada);
     ASSERT_EQ(ambiente.caixas.caixas.size(), 1u);
+    EXPECT_TRUE(ambiente.caixas.caixas[0].texto.starts_with(
+        "Ocorreu o seguinte erro ao tentar conectar com o \"dbExpress Connection\": \r-> I/O error"))
+        << ambiente.caixas.caixas[0].texto;
     EXPECT_EQ(linhasColetadas, -1);
     EXPECT_EQ(DmConexao, nullptr);
     EXPECT_EQ(DecimalSeparator, ',');
