@@ -364,6 +364,18 @@ class LimpezaAtualizacao {
             DmConexao = nullptr;
         m_conexao.reset();
     }
+    // Frees the data module and keeps its attachment for the start-up's own connection (GuardarConexao). The
+    // reading stays open as one action with the start-up's reading of the entity list unless files are fetched
+    // first: a transfer may take long, and the reading is committed before it.
+    void EntregarConexao(bool buscaArquivos)
+    {
+        if (m_conexao) {
+            if (buscaArquivos)
+                m_conexao->SqlCon.ConcluirAcao();
+            GuardarConexao(*m_conexao);
+        }
+        LiberarConexao();
+    }
 
   private:
     std::unique_ptr<TDmConexao> m_conexao;
@@ -420,6 +432,8 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
     LimpezaAtualizacao limpeza;
     VerificarRequisitos();
     limpeza.CriarConexao();
+    // The update's reads are one action, which the start-up's connection goes on with.
+    DmConexao->SqlCon.IniciarAcao();
 
     const std::string chave = ChaveDepuracaoDoBanco(*DmConexao);
     if (chave == "A" && ControleExe.NivelDepuracao != "0")
@@ -444,7 +458,7 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
     if (progresso && esperou)
         progresso->Terminar();
     if (!obtida) {
-        limpeza.LiberarConexao();
+        limpeza.EntregarConexao(false);
         GravarLog(LINHA_ATUALIZACAO_DESISTIDA);
         return;
     }
@@ -456,13 +470,13 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
         Rastro("2", "- Vai fazer a conexão com o \"FTP\", porque tem \"DLL\" pra atualizar.");
         if (etapas.conectar)
             etapas.conectar();
-        limpeza.LiberarConexao();
+        limpeza.EntregarConexao(true);
         Rastro("2", "- Vai fazer as cópias das \"DLLs\" que precisam ser atualizadas.");
         if (etapas.copiar)
             etapas.copiar();
     }
     else {
-        limpeza.LiberarConexao();
+        limpeza.EntregarConexao(false);
         Rastro("1", "- A \"Lista de Atualização de DLLs\" está vazia. Não tem \"DLL\" pra \"Atualizar\".");
     }
 
