@@ -1153,7 +1153,8 @@ struct TSQLConnection::Impl {
         }
         indicador = 0;
         const TipoCampo tipo = param.tipo;
-        if (tipo == TipoCampo::Texto || tipo == TipoCampo::Memo || (tipo == TipoCampo::Desconhecido && valor.EhTexto())) {
+        if (tipo == TipoCampo::Texto || tipo == TipoCampo::Memo ||
+            (tipo == TipoCampo::Desconhecido && valor.EhTexto())) {
             const std::string texto = valor.AsString();
             if (texto.size() > 32765)
                 throw Exception("Texto longo demais para o parâmetro '" + param.nome + "'.");
