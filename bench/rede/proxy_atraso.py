@@ -8,7 +8,7 @@ on a free port of 127.0.0.1 and forwards to its target:
     proxy_atraso.py --atraso-ms 40 --registro idas.txt --alvo banco=127.0.0.1:3050 --alvo ftp=127.0.0.1:2121
 
 It prints "porta <name> <port>" for each mapping, then "pronto", and runs until its standard input closes (or a
-signal ends it).
+signal ends it; with --ate-sinal only a signal does).
 
 A round trip is a burst of data from the client answered by the server: the client's first chunk after the
 server last spoke opens it, the server's first chunk after that closes it. Each one is written to the record, as
@@ -180,6 +180,7 @@ async def principal():
     p.add_argument("--atraso-ms", type=float, default=0)
     p.add_argument("--registro", required=True)
     p.add_argument("--alvo", action="append", default=[], help="name=host:port")
+    p.add_argument("--ate-sinal", action="store_true")
     a = p.parse_args()
     proxy = Proxy(a.atraso_ms / 1000.0, open(a.registro, "a", buffering=1))
     for item in a.alvo:
@@ -194,6 +195,8 @@ async def principal():
     print("pronto", flush=True)
     laco = asyncio.get_running_loop()
     fim = laco.create_future()
+    if a.ate_sinal:
+        await fim
     laco.add_reader(sys.stdin.fileno(), lambda: fim.done() or (sys.stdin.buffer.read1(4096) or fim.set_result(0)))
     await fim
 
