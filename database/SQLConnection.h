@@ -106,7 +106,8 @@ class TSQLConnection : public TConexaoSQL {
     // A query that gives exactly one row (an aggregate without grouping, or a select from RDB$DATABASE), run in
     // one exchange with the server: prepared, run and its row returned at once, nothing kept prepared. The
     // columns are given, in the order of the select list (names, types, sizes of texts: the server converts its
-    // values to them); parameters go with their declared types, or the types of their values.
+    // values to them); parameters go with their declared types, or the types of their values, and each must stand
+    // where the server can tell its type from the statement (compared with a column, or in a CAST).
     TResultadoSQL AbrirLinha(const std::string& sql, const TParams& params, const std::vector<TColunaSQL>& colunas);
     // A command run in one exchange with the server; the number of rows it changed is not asked.
     void ExecutarImediato(const std::string& sql, const TParams& params);
