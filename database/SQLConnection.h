@@ -84,12 +84,12 @@ class TSQLConnection : public TConexaoSQL {
     // Takes over the attachment that `outra` opened (with its credentials in Params, set by the caller), leaving
     // `outra` closed; an attachment of this connection is closed first.
     void AssumirConexao(TSQLConnection& outra);
-    // Runs the statements (texts without parameters) on a thread of its own, each in a transaction of its own as
-    // Abrir runs it, and keeps what they return; only plain SELECTs run, any other text waits for its turn. When
-    // the next statement of the connection is one of them without parameters, Abrir answers it with those rows at
-    // once, as if it had run a moment earlier with nothing in between; any other statement, Close and another
-    // background task let the rows go. A statement that fails in the background is left for Abrir to run and
-    // report.
+    // Runs the statements (texts without parameters) on a thread of its own, each as Abrir runs it (in the open
+    // action's transaction, or in one of its own), and keeps what they return; only plain SELECTs run, any other text
+    // waits for its turn. When the next statement of the connection is one of them without parameters, Abrir answers it
+    // with those rows at once, as if it had run a moment earlier with nothing in between; any other statement, Close
+    // and another background task let the rows go. A statement that fails in the background is left for Abrir to run
+    // and report.
     void LerAoFundo(std::vector<std::string> textos);
     // True when Abrir(sql) without parameters will answer from LerAoFundo's rows, with no wait for the database.
     bool LidoAoFundo(const std::string& sql);
