@@ -36,6 +36,7 @@ ComponentesAtivador::~ComponentesAtivador()
 {
     m_aplicacao.AoPrepararInterface(nullptr);
     m_globais.Liberar();
+    DescartarConexaoGuardada();
 }
 
 PassosAtivador ComponentesAtivador::Passos()
@@ -46,15 +47,18 @@ PassosAtivador ComponentesAtivador::Passos()
         // The database client loads and the server is reached on a thread of its own while the toolkit is made;
         // a connection that is still not open after a moment puts up the notice and the wait cursor. The module
         // then takes the outcome, and shows a failure as it always does.
-        auto antecipada = std::make_unique<TConexaoAntecipada>();
+        // The attachment the component update kept is taken over as it is: no second attach.
+        std::unique_ptr<TConexaoAntecipada> antecipada;
+        if (!ConexaoGuardada())
+            antecipada = std::make_unique<TConexaoAntecipada>();
         m_aplicacao.PrepararInterface();
         std::optional<AvisoEspera> aviso;
         std::optional<CursorEspera> cursor;
         // A connection still being made leaves the window thread free: it draws the login window's figures
         // meanwhile.
-        if (!antecipada->Esperar(std::chrono::milliseconds(0)))
+        if (antecipada && !antecipada->Esperar(std::chrono::milliseconds(0)))
             DesenharFigurasAntes();
-        if (!antecipada->Esperar(ESPERA_SEM_AVISO_CONEXAO)) {
+        if (antecipada && !antecipada->Esperar(ESPERA_SEM_AVISO_CONEXAO)) {
             aviso.emplace(TEXTO_ESPERA_CONEXAO);
             cursor.emplace();
         }

@@ -24,6 +24,10 @@ namespace {
 
 constexpr unsigned short DIALETO = 3;
 constexpr const char* CONJUNTO_CARACTERES = "WIN1252";
+// The server's number of that character set, for the texts of a statement run in one exchange.
+constexpr short ID_CONJUNTO_CARACTERES = 53;
+// Characters a text column of such a statement is read into when it gives no size.
+constexpr short TAMANHO_TEXTO_LINHA = 4096;
 // Days between the server's day zero (17/11/1858) and the system's (30/12/1899).
 constexpr int DIAS_ATE_DATA_ZERO = static_cast<int>((std::chrono::sys_days{std::chrono::year{1899} / 12 / 30} -
                                                      std::chrono::sys_days{std::chrono::year{1858} / 11 / 17})
@@ -529,6 +533,15 @@ class Instrucao {
 
     TValor ValorDaColuna(const XSQLVAR& v) const
     {
+        if ((v.sqltype & ~1) == SQL_BLOB && !(v.sqlind && *v.sqlind < 0))
+            return TValor(LerBlob(m_banco, m_transacao, Ler<ISC_QUAD>(v.sqldata)));
+        return ValorSimples(v);
+    }
+
+  public:
+    // The value of a column of any type but blob, from its buffer.
+    static TValor ValorSimples(const XSQLVAR& v)
+    {
         if (v.sqlind && *v.sqlind < 0)
             return TValor();
         const char* d = v.sqldata;
@@ -561,8 +574,6 @@ class Instrucao {
             const auto ts = Ler<ISC_TIMESTAMP>(d);
             return TValor(ParaDateTime(ts.timestamp_date, ts.timestamp_time));
         }
-        case SQL_BLOB:
-            return TValor(LerBlob(m_banco, m_transacao, Ler<ISC_QUAD>(d)));
         case SQL_BOOLEAN:
             return TValor(static_cast<std::int64_t>(*d != FB_FALSE ? 1 : 0));
         default:
@@ -570,6 +581,7 @@ class Instrucao {
         }
     }
 
+  private:
     isc_db_handle* m_banco;
     isc_tr_handle* m_transacao;
     isc_stmt_handle m_handle = 0;
@@ -782,6 +794,7 @@ struct TSQLConnection::Impl {
         tarefaAoFundo.Juntar();
         preparadas.clear();
         lidos.clear();
+        transacaoAcao.reset();
         if (banco) {
             isc_detach_database(status, &banco);
             banco = 0;
@@ -803,6 +816,61 @@ struct TSQLConnection::Impl {
             throw Exception(MensagemServidorSemResposta(limiteSegundos));
     }
 
+    // The transaction of the user action in course (IniciarAcao to ConcluirAcao), started by its first statement;
+    // while there is one, every statement runs in it. An attachment handed over brings it along, and closing the
+    // attachment commits it.
+    int niveisAcao = 0;
+    std::unique_ptr<Transacao> transacaoAcao;
+
+    // Commits the action's transaction: on a server bounded as a statement is, or in the background (the next use
+    // of the connection waits for it; a failure there is not reported: only for actions that wrote nothing).
+    void Efetivar(TSQLConnection& conexao, bool aoFundo)
+    {
+        AguardarTarefaAoFundo();
+        if (!transacaoAcao)
+            return;
+        if (aoFundo && remoto) {
+            tarefaTerminou = false;
+            tarefaAoFundo.Iniciar(banco, [this] {
+                try {
+                    transacaoAcao->Commit();
+                }
+                catch (...) {
+                }
+                transacaoAcao.reset();
+                tarefaTerminou = true;
+            });
+            return;
+        }
+        std::exception_ptr falha;
+        auto efetivar = [&] {
+            try {
+                transacaoAcao->Commit();
+            }
+            catch (...) {
+                falha = std::current_exception();
+            }
+            transacaoAcao.reset();
+        };
+        if (!remoto) {
+            efetivar();
+        }
+        else {
+            tarefaAoFundo.Iniciar(banco, efetivar);
+            AguardarTarefaAoFundo();
+        }
+        if (!falha)
+            return;
+        try {
+            std::rethrow_exception(falha);
+        }
+        catch (const FalhaFirebird& f) {
+            if (ConexaoPerdida(f.codigo))
+                conexao.Close();
+            throw Exception(f.mensagem);
+        }
+    }
+
     // What LerAoFundo read, by text: answers only the statement that comes next, and goes with the attachment.
     std::vector<std::pair<std::string, TResultadoSQL>> lidos;
 
@@ -811,19 +879,51 @@ struct TSQLConnection::Impl {
         return std::find_if(lidos.begin(), lidos.end(), [&](const auto& item) { return item.first == sql; });
     }
 
-    // Lets the attachment go (0 when there is none), once the work in the background has ended, with what was
-    // kept for it: its prepared statements and the rows read ahead.
-    isc_db_handle Soltar()
+    // An attachment let go, with the transaction of the action it was in (none: nothing to commit).
+    struct Anexo {
+        isc_db_handle banco = 0;
+        std::unique_ptr<Transacao> transacao;
+        bool remoto = false;
+        int limiteSegundos = TEMPO_LIMITE_CONEXAO_PADRAO;
+    };
+
+    // Lets the attachment go (banco 0 when there is none), once the work in the background has ended, with what
+    // was kept for it: its prepared statements and the rows read ahead go; its open transaction comes along.
+    Anexo Soltar()
     {
         bool termino = false;
         EsperarTarefa(termino);
         preparadas.clear();
         lidos.clear();
-        return std::exchange(banco, 0);
+        Anexo anexo;
+        anexo.transacao = std::move(transacaoAcao);
+        anexo.remoto = remoto;
+        anexo.limiteSegundos = limiteSegundos;
+        anexo.banco = std::exchange(banco, 0);
+        return anexo;
     }
 
-    // Statements with parameters kept prepared, by text, the most recently used last. Dropped before any
-    // statement that changes the database's structure and when the connection closes.
+    // Commits the transaction of an attachment let go (a failure is not reported: the attachment is closing) and
+    // detaches it.
+    static void Desanexar(Anexo& anexo)
+    {
+        if (anexo.transacao) {
+            try {
+                anexo.transacao->Commit();
+            }
+            catch (...) {
+            }
+            anexo.transacao.reset();
+        }
+        if (anexo.banco) {
+            ISC_STATUS_ARRAY status;
+            isc_detach_database(status, &anexo.banco);
+            anexo.banco = 0;
+        }
+    }
+
+    // Statements kept prepared, by text, the most recently used last. Dropped before any statement that changes
+    // the database's structure and when the connection closes.
     static constexpr std::size_t MAXIMO_PREPARADAS = 16;
     std::vector<std::pair<std::string, std::unique_ptr<Instrucao>>> preparadas;
 
@@ -849,8 +949,7 @@ struct TSQLConnection::Impl {
         std::erase_if(preparadas, [&](const auto& item) { return item.first == sql; });
     }
 
-    template <class Funcao>
-    auto Rodar(TSQLConnection& conexao, const std::string& sql, const TParams& params, Funcao&& corpo)
+    template <class Funcao> auto Rodar(TSQLConnection& conexao, Funcao&& noBanco)
     {
         AguardarTarefaAoFundo();
         lidos.clear();
@@ -859,13 +958,13 @@ struct TSQLConnection::Impl {
         conexao.Open();
         try {
             if (!remoto)
-                return RodarNoBanco(sql, params, corpo);
+                return noBanco();
             // On a server the statement runs on a thread of its own while this one waits with a way out.
-            std::optional<decltype(RodarNoBanco(sql, params, corpo))> resultado;
+            std::optional<decltype(noBanco())> resultado;
             std::exception_ptr falha;
             tarefaAoFundo.Iniciar(banco, [&] {
                 try {
-                    resultado.emplace(RodarNoBanco(sql, params, corpo));
+                    resultado.emplace(noBanco());
                 }
                 catch (...) {
                     falha = std::current_exception();
@@ -891,7 +990,19 @@ struct TSQLConnection::Impl {
             semParametros.sql = sql;
         const TSQLPosicional& texto = params.Count() > 0 ? Traduzir(sql) : semParametros;
         try {
-            Transacao transacao(&banco);
+            // The statement runs in the transaction of the action in course, started by its first statement, or
+            // in one of its own, committed with it.
+            std::optional<Transacao> propria;
+            Transacao* transacaoUsada = nullptr;
+            if (niveisAcao > 0 || transacaoAcao) {
+                if (!transacaoAcao)
+                    transacaoAcao = std::make_unique<Transacao>(&banco);
+                transacaoUsada = transacaoAcao.get();
+            }
+            else {
+                transacaoUsada = &propria.emplace(&banco);
+            }
+            Transacao& transacao = *transacaoUsada;
             std::unique_ptr<Instrucao> nova;
             Instrucao* instrucao = nullptr;
             auto achada = std::find_if(preparadas.begin(), preparadas.end(),
@@ -931,8 +1042,9 @@ struct TSQLConnection::Impl {
             }
             auto resultado = corpo(*instrucao);
             instrucao->FecharCursor();
-            transacao.Commit();
-            if (nova && quantidade > 0 && nova->Reutilizavel()) {
+            if (propria)
+                propria->Commit();
+            if (nova && nova->Reutilizavel()) {
                 if (preparadas.size() >= MAXIMO_PREPARADAS)
                     preparadas.erase(preparadas.begin());
                 preparadas.emplace_back(texto.sql, std::move(nova));
@@ -942,6 +1054,164 @@ struct TSQLConnection::Impl {
         catch (...) {
             Esquecer(texto.sql);
             throw;
+        }
+    }
+
+    // A statement prepared, run and (with columns) its one row returned in one exchange with the server, in the
+    // transaction of the action in course or in one of its own. Parameters go with the types of their values (or
+    // their declared types), and the server converts them, and the columns, as it converts literals.
+    TResultadoSQL RodarImediato(const std::string& sql, const TParams& params, const std::vector<TColunaSQL>* colunas)
+    {
+        TSQLPosicional semParametros;
+        if (params.Count() == 0)
+            semParametros.sql = sql;
+        const TSQLPosicional& texto = params.Count() > 0 ? Traduzir(sql) : semParametros;
+        const bool porPosicao = texto.nomes.empty();
+        const std::size_t quantidade = porPosicao ? static_cast<std::size_t>(params.Count()) : texto.nomes.size();
+        PtrXsqlda entrada = NovoXsqlda(static_cast<short>(quantidade));
+        entrada->sqld = static_cast<short>(quantidade);
+        std::vector<std::vector<char>> buffers(quantidade);
+        std::vector<short> indicadores(quantidade, 0);
+        for (std::size_t i = 0; i < quantidade; ++i) {
+            const TParam* param = nullptr;
+            if (porPosicao) {
+                param = &params[static_cast<int>(i)];
+            }
+            else {
+                for (int k = 0; k < params.Count() && !param; ++k)
+                    if (MesmoNome(params[k].nome, texto.nomes[i]))
+                        param = &params[k];
+                if (!param)
+                    throw Exception("Parâmetro '" + texto.nomes[i] + "' não encontrado.");
+            }
+            VincularImediato(entrada->sqlvar[i], buffers[i], indicadores[i], *param);
+        }
+        PtrXsqlda saida;
+        std::vector<char> bufSaida;
+        std::vector<short> indSaida;
+        if (colunas) {
+            saida = NovoXsqlda(static_cast<short>(colunas->size()));
+            saida->sqld = static_cast<short>(colunas->size());
+            std::vector<std::size_t> posicoes;
+            std::size_t total = 0;
+            for (std::size_t i = 0; i < colunas->size(); ++i) {
+                XSQLVAR& v = saida->sqlvar[i];
+                DescreverColuna(v, (*colunas)[i]);
+                total = (total + 7) & ~std::size_t{7};
+                posicoes.push_back(total);
+                total += static_cast<std::size_t>(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+            }
+            bufSaida.assign(total + 8, 0);
+            indSaida.assign(colunas->size(), 0);
+            for (std::size_t i = 0; i < colunas->size(); ++i) {
+                saida->sqlvar[i].sqldata = bufSaida.data() + posicoes[i];
+                saida->sqlvar[i].sqlind = &indSaida[i];
+            }
+        }
+        std::optional<Transacao> propria;
+        Transacao* transacao = nullptr;
+        if (niveisAcao > 0 || transacaoAcao) {
+            if (!transacaoAcao)
+                transacaoAcao = std::make_unique<Transacao>(&banco);
+            transacao = transacaoAcao.get();
+        }
+        else {
+            transacao = &propria.emplace(&banco);
+        }
+        ISC_STATUS_ARRAY status;
+        isc_dsql_exec_immed2(status, &banco, transacao->Handle(), 0, texto.sql.c_str(), DIALETO, entrada.get(),
+                             saida.get());
+        Verificar(status);
+        TResultadoSQL resultado;
+        if (colunas) {
+            resultado.colunas = *colunas;
+            std::vector<TValor>& linha = resultado.linhas.emplace_back();
+            for (std::size_t i = 0; i < colunas->size(); ++i)
+                linha.push_back(Instrucao::ValorSimples(saida->sqlvar[i]));
+        }
+        if (propria)
+            propria->Commit();
+        return resultado;
+    }
+
+    static void VincularImediato(XSQLVAR& v, std::vector<char>& buffer, short& indicador, const TParam& param)
+    {
+        const TValor& valor = param.valor;
+        v.sqlind = &indicador;
+        v.sqlscale = 0;
+        v.sqlsubtype = 0;
+        auto guardar = [&](const void* dados, std::size_t n, short tipo) {
+            buffer.assign(static_cast<const char*>(dados), static_cast<const char*>(dados) + n);
+            v.sqltype = static_cast<short>(tipo | 1);
+            v.sqllen = static_cast<ISC_SHORT>(n);
+            v.sqldata = buffer.data();
+        };
+        if (valor.IsNull()) {
+            indicador = -1;
+            guardar("", 1, SQL_TEXT);
+            return;
+        }
+        indicador = 0;
+        const TipoCampo tipo = param.tipo;
+        if (tipo == TipoCampo::Texto || tipo == TipoCampo::Memo ||
+            (tipo == TipoCampo::Desconhecido && valor.EhTexto())) {
+            const std::string texto = valor.AsString();
+            if (texto.size() > 32765)
+                throw Exception("Texto longo demais para o parâmetro '" + param.nome + "'.");
+            guardar(texto.data(), texto.size(), SQL_TEXT);
+            v.sqlsubtype = ID_CONJUNTO_CARACTERES;
+        }
+        else if (valor.EhDataHora()) {
+            ISC_TIMESTAMP ts;
+            DeDateTime(valor.AsDateTime(), ts.timestamp_date, ts.timestamp_time);
+            guardar(&ts, sizeof ts, SQL_TIMESTAMP);
+        }
+        else if (valor.EhInteiro()) {
+            const ISC_INT64 n = valor.AsInt64();
+            guardar(&n, sizeof n, SQL_INT64);
+        }
+        else {
+            const double d = valor.AsFloat();
+            guardar(&d, sizeof d, SQL_DOUBLE);
+        }
+    }
+
+    // The type a column of one row is asked in.
+    static void DescreverColuna(XSQLVAR& v, const TColunaSQL& coluna)
+    {
+        v.sqlscale = 0;
+        v.sqlsubtype = 0;
+        switch (coluna.tipo) {
+        case TipoCampo::Inteiro:
+        case TipoCampo::Smallint:
+            v.sqltype = SQL_LONG | 1;
+            v.sqllen = sizeof(ISC_LONG);
+            break;
+        case TipoCampo::Bigint:
+            v.sqltype = SQL_INT64 | 1;
+            v.sqllen = sizeof(ISC_INT64);
+            break;
+        case TipoCampo::Data:
+            v.sqltype = SQL_TYPE_DATE | 1;
+            v.sqllen = sizeof(ISC_DATE);
+            break;
+        case TipoCampo::Hora:
+            v.sqltype = SQL_TYPE_TIME | 1;
+            v.sqllen = sizeof(ISC_TIME);
+            break;
+        case TipoCampo::DataHora:
+            v.sqltype = SQL_TIMESTAMP | 1;
+            v.sqllen = sizeof(ISC_TIMESTAMP);
+            break;
+        case TipoCampo::Texto:
+            v.sqltype = SQL_VARYING | 1;
+            v.sqllen = static_cast<ISC_SHORT>(coluna.tamanho > 0 ? coluna.tamanho : TAMANHO_TEXTO_LINHA);
+            v.sqlsubtype = ID_CONJUNTO_CARACTERES;
+            break;
+        default:
+            v.sqltype = SQL_DOUBLE | 1;
+            v.sqllen = sizeof(double);
+            break;
         }
     }
 };
@@ -1054,21 +1324,18 @@ void TSQLConnection::Open()
 
 void TSQLConnection::Close()
 {
-    if (isc_db_handle banco = m_impl->Soltar()) {
-        ISC_STATUS_ARRAY status;
-        isc_detach_database(status, &banco);
-    }
+    Impl::Anexo anexo = m_impl->Soltar();
+    Impl::Desanexar(anexo);
 }
 
 void TSQLConnection::FecharAoFundo()
 {
-    isc_db_handle banco = m_impl->Soltar();
-    if (!banco)
+    auto anexo = std::make_shared<Impl::Anexo>(m_impl->Soltar());
+    if (!anexo->banco)
         return;
     m_impl->tarefaTerminou = false;
-    m_impl->tarefaAoFundo.Iniciar(banco, [banco, impl = m_impl.get()]() mutable {
-        ISC_STATUS_ARRAY status;
-        isc_detach_database(status, &banco);
+    m_impl->tarefaAoFundo.Iniciar(anexo->banco, [anexo, impl = m_impl.get()] {
+        Impl::Desanexar(*anexo);
         impl->tarefaTerminou = true;
     });
 }
@@ -1078,7 +1345,12 @@ void TSQLConnection::AssumirConexao(TSQLConnection& outra)
     if (&outra == this)
         return;
     Close();
-    m_impl->banco = outra.m_impl->Soltar();
+    Impl::Anexo anexo = outra.m_impl->Soltar();
+    m_impl->banco = anexo.banco;
+    m_impl->transacaoAcao = std::move(anexo.transacao);
+    // A server's attachment keeps its bounded waits.
+    m_impl->remoto = anexo.remoto;
+    m_impl->limiteSegundos = anexo.limiteSegundos;
 }
 
 namespace {
@@ -1143,13 +1415,63 @@ TResultadoSQL TSQLConnection::Abrir(const std::string& sql, const TParams& param
             return resultado;
         }
     }
-    return m_impl->Rodar(*this, sql, params, LerResultado);
+    return m_impl->Rodar(*this, [&] { return m_impl->RodarNoBanco(sql, params, LerResultado); });
 }
 
 std::int64_t TSQLConnection::Executar(const std::string& sql, const TParams& params)
 {
-    return m_impl->Rodar(*this, sql, params, [](Instrucao& instrucao) {
-        instrucao.Executar();
-        return instrucao.LinhasAlteradas();
+    return m_impl->Rodar(*this, [&] {
+        return m_impl->RodarNoBanco(sql, params, [](Instrucao& instrucao) {
+            instrucao.Executar();
+            return instrucao.LinhasAlteradas();
+        });
     });
+}
+
+TResultadoSQL TSQLConnection::AbrirLinha(const std::string& sql, const TParams& params,
+                                         const std::vector<TColunaSQL>& colunas)
+{
+    m_impl->AguardarTarefaAoFundo();
+    return m_impl->Rodar(*this, [&] { return m_impl->RodarImediato(sql, params, &colunas); });
+}
+
+void TSQLConnection::ExecutarImediato(const std::string& sql, const TParams& params)
+{
+    m_impl->AguardarTarefaAoFundo();
+    m_impl->Rodar(*this, [&] { return m_impl->RodarImediato(sql, params, nullptr); });
+}
+
+void TSQLConnection::IniciarAcao()
+{
+    ++m_impl->niveisAcao;
+}
+
+void TSQLConnection::ConcluirAcao(bool aoFundo)
+{
+    if (m_impl->niveisAcao > 0 && --m_impl->niveisAcao > 0)
+        return;
+    m_impl->Efetivar(*this, aoFundo);
+}
+
+TAcaoBanco::TAcaoBanco(TSQLConnection& conexao) : m_conexao(conexao)
+{
+    m_conexao.IniciarAcao();
+}
+
+TAcaoBanco::~TAcaoBanco()
+{
+    if (m_concluida)
+        return;
+    try {
+        m_conexao.ConcluirAcao();
+    }
+    catch (...) {
+        // The action already ends with an error of its own.
+    }
+}
+
+void TAcaoBanco::Concluir(bool aoFundo)
+{
+    m_concluida = true;
+    m_conexao.ConcluirAcao(aoFundo);
 }

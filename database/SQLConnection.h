@@ -2,9 +2,10 @@
 // The program's connection to the central Firebird database, on the Firebird client library.
 //
 // Every connection works in SQL dialect 3 with the WIN1252 character set. Each statement runs in a
-// read-committed transaction (newest committed version of a row, waiting on locks) of its own, committed
-// when the statement ends and rolled back when it fails. A closed connection opens itself again with its
-// parameters when a statement next needs it.
+// read-committed transaction (newest committed version of a row, waiting on locks): the one of the user action
+// in course (IniciarAcao), or one of its own, committed when the statement ends. A statement that fails leaves
+// nothing behind (the server undoes it). A closed connection opens itself again with its parameters when a
+// statement next needs it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,12 +84,12 @@ class TSQLConnection : public TConexaoSQL {
     // Takes over the attachment that `outra` opened (with its credentials in Params, set by the caller), leaving
     // `outra` closed; an attachment of this connection is closed first.
     void AssumirConexao(TSQLConnection& outra);
-    // Runs the statements (texts without parameters) on a thread of its own, each in a transaction of its own as
-    // Abrir runs it, and keeps what they return; only plain SELECTs run, any other text waits for its turn. When
-    // the next statement of the connection is one of them without parameters, Abrir answers it with those rows at
-    // once, as if it had run a moment earlier with nothing in between; any other statement, Close and another
-    // background task let the rows go. A statement that fails in the background is left for Abrir to run and
-    // report.
+    // Runs the statements (texts without parameters) on a thread of its own, each as Abrir runs it (in the open
+    // action's transaction, or in one of its own), and keeps what they return; only plain SELECTs run, any other text
+    // waits for its turn. When the next statement of the connection is one of them without parameters, Abrir answers it
+    // with those rows at once, as if it had run a moment earlier with nothing in between; any other statement, Close
+    // and another background task let the rows go. A statement that fails in the background is left for Abrir to run
+    // and report.
     void LerAoFundo(std::vector<std::string> textos);
     // True when Abrir(sql) without parameters will answer from LerAoFundo's rows, with no wait for the database.
     bool LidoAoFundo(const std::string& sql);
@@ -97,11 +98,48 @@ class TSQLConnection : public TConexaoSQL {
     void FecharAoFundo();
 
     // Named parameters ":NOME" are bound by name; in a text with only "?" the parameters are bound by position.
-    // Without parameters the text goes to the server as it stands.
+    // Without parameters the text goes to the server as it stands. The statement stays prepared for its next run
+    // (unless it changes the database's structure or calls a procedure).
     TResultadoSQL Abrir(const std::string& sql, const TParams& params) override;
     std::int64_t Executar(const std::string& sql, const TParams& params) override;
+
+    // A query that gives exactly one row (an aggregate without grouping, or a select from RDB$DATABASE), run in
+    // one exchange with the server: prepared, run and its row returned at once, nothing kept prepared. The
+    // columns are given, in the order of the select list (names, types, sizes of texts: the server converts its
+    // values to them); parameters go with their declared types, or the types of their values, and each must stand
+    // where the server can tell its type from the statement (compared with a column, or in a CAST).
+    TResultadoSQL AbrirLinha(const std::string& sql, const TParams& params, const std::vector<TColunaSQL>& colunas);
+    // A command run in one exchange with the server; the number of rows it changed is not asked.
+    void ExecutarImediato(const std::string& sql, const TParams& params);
+
+    // The statements of one user action share one read-committed transaction (each sees what other
+    // workstations committed before it runs, as a statement in a transaction of its own does), started by the
+    // first of them and committed when the action ends; outside an action each statement has its own. Actions
+    // nest: the outermost one commits. Closing the attachment commits an open action's work; the attachment
+    // handed over by AssumirConexao brings its open transaction along, and its statements go on in it.
+    void IniciarAcao();
+    // Commits the action's transaction (raises Exception with the server's message when it fails). In the
+    // background on a server (aoFundo): the next use of the connection waits for it, and a failure is not
+    // reported, so only for actions that wrote nothing.
+    void ConcluirAcao(bool aoFundo = false);
 
   private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+};
+
+// One user action's statements in one transaction (TSQLConnection::IniciarAcao): committed by Concluir, or when
+// the object goes (then a failure to commit is not reported: the action already ends with an error of its own).
+class TAcaoBanco {
+  public:
+    explicit TAcaoBanco(TSQLConnection& conexao);
+    ~TAcaoBanco();
+    TAcaoBanco(const TAcaoBanco&) = delete;
+    TAcaoBanco& operator=(const TAcaoBanco&) = delete;
+
+    void Concluir(bool aoFundo = false);
+
+  private:
+    TSQLConnection& m_conexao;
+    bool m_concluida = false;
 };

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "configuracao/Lib_Variaveis.h"
 #include "platform/Excecoes.h"
@@ -140,6 +141,46 @@ void ConectarComDados(TSQLConnection& conexao, const TDadosConexao& dados, std::
 
 } // namespace
 
+namespace {
+
+// The attachment kept by GuardarConexao, with the settings and the pair it was opened with.
+struct ConexaoMantida {
+    TDadosConexao dados;
+    std::string usuario, senha;
+    TSQLConnection conexao;
+};
+// Not destroyed with the program's statics: the database client may have ended by then. One nobody took when the
+// program ends goes with the client's own end.
+ConexaoMantida* g_mantida = nullptr;
+
+} // namespace
+
+void GuardarConexao(TDmConexao& dm)
+{
+    DescartarConexaoGuardada();
+    if (!dm.SqlCon.Connected())
+        return;
+    auto mantida = std::make_unique<ConexaoMantida>();
+    mantida->dados = DadosConexao;
+    mantida->usuario = dm.SqlCon.Params.Valor("USER_NAME");
+    mantida->senha = dm.SqlCon.Params.Valor("PASSWORD");
+    mantida->conexao.Params["DATABASE"] = dm.SqlCon.Params.Valor("DATABASE");
+    mantida->conexao.Params["USER_NAME"] = mantida->usuario;
+    mantida->conexao.Params["PASSWORD"] = mantida->senha;
+    mantida->conexao.AssumirConexao(dm.SqlCon);
+    g_mantida = mantida.release();
+}
+
+bool ConexaoGuardada()
+{
+    return g_mantida != nullptr;
+}
+
+void DescartarConexaoGuardada()
+{
+    delete std::exchange(g_mantida, nullptr);
+}
+
 TConexaoAntecipada::TConexaoAntecipada() : m_dados(DadosConexao)
 {
     m_tarefa = std::thread([this] {
@@ -204,7 +245,21 @@ TDmConexao::TDmConexao(TApplication* /*owner*/, std::unique_ptr<TConexaoAntecipa
 
     try {
         std::string usuarioUsado, senhaUsada;
-        if (antecipada && antecipada->Concluir()) {
+        std::unique_ptr<ConexaoMantida> mantida(std::exchange(g_mantida, nullptr));
+        if (mantida && !MesmosDados(mantida->dados, DadosConexao))
+            mantida.reset();
+        if (mantida) {
+            // The attachment a module freed before kept, with its open action: no second attach.
+            antecipada.reset();
+            usuarioUsado = mantida->usuario;
+            senhaUsada = mantida->senha;
+            SqlCon.LoadParamsOnConnect = false;
+            SqlCon.Params["DATABASE"] = DadosConexao.BancoDados;
+            SqlCon.Params["USER_NAME"] = usuarioUsado;
+            SqlCon.Params["PASSWORD"] = senhaUsada;
+            SqlCon.AssumirConexao(mantida->conexao);
+        }
+        else if (antecipada && antecipada->Concluir()) {
             // The attempt made in the background, with these same settings: its outcome is this one's.
             if (antecipada->m_falha)
                 std::rethrow_exception(antecipada->m_falha);

@@ -53,8 +53,9 @@ class TDmConexao {
   public:
     // Connects with the credentials of DadosConexao: the plain pair, or the enciphered pair deciphered with
     // each connection passphrase in turn. Never raises on a connection failure: it shows one error dialog
-    // and returns with SqlCon closed (the caller looks at SqlCon.Connected()). Given the connection begun in
-    // the background, it takes that one's outcome instead of connecting again.
+    // and returns with SqlCon closed (the caller looks at SqlCon.Connected()). An attachment kept by GuardarConexao
+    // with these same settings is taken over; given the connection begun in the background, it takes that one's
+    // outcome instead of connecting again.
     explicit TDmConexao(TApplication* owner = nullptr, std::unique_ptr<TConexaoAntecipada> antecipada = nullptr);
     TDmConexao(const TDmConexao&) = delete;
     TDmConexao& operator=(const TDmConexao&) = delete;
@@ -97,6 +98,15 @@ class TDmConexao {
 
 // The program's connection data module (owned by whoever created it).
 extern TDmConexao* DmConexao;
+
+// Keeps the attachment of a connection data module about to be freed (the component update's), with the action
+// it is in, for the next connection data module made with the same connection settings: that one takes it over
+// instead of attaching again. A kept attachment nobody takes is closed by DescartarConexaoGuardada.
+void GuardarConexao(TDmConexao& dm);
+// True while a kept attachment waits to be taken over.
+bool ConexaoGuardada();
+// Closes a kept attachment nobody took over (committing its action).
+void DescartarConexaoGuardada();
 
 // A text as an SQL string literal: enclosed in single quotes, each inner single quote doubled.
 std::string QuotedStr(const std::string& texto);

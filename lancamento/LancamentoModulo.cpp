@@ -1,5 +1,6 @@
 #include "lancamento/LancamentoModulo.h"
 
+#include <exception>
 #include <optional>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "platform/TextoSistema.h"
 #include "security/uDmSeguranca.h"
 #include "update/BuscaArquivo.h"
+#include "workstation/IdentidadeEstacao.h"
 #include "workstation/Lib_Geral.h"
 #include "workstation/Lib_MAC.h"
 
@@ -30,21 +32,36 @@ TValor BuscarCampo(const std::string& tabela, const std::string& campo, const st
     return DmConexao->BuscarCampo(tabela, campo, filtro);
 }
 
-// The text appended to the date in the launch token: a setting of the installation without which the modules
-// refuse every token.
-std::string SufixoChave()
+// The installation settings the launch reads, from the first row of SYS_CONFIGURACAO (empty when there is none).
+struct ConfiguracaoAbertura {
+    std::string sufixoChave;
+    std::string ipAtualizacao;
+};
+
+// Both settings in one statement, one exchange with the server. The text appended to the date in the launch token
+// is a setting without which the modules refuse every token: a reading that fails or finds it empty stops the
+// launch with its message.
+ConfiguracaoAbertura LerConfiguracaoAbertura()
 {
-    std::string sufixo;
+    ConfiguracaoAbertura configuracao;
     try {
-        sufixo = BuscarCampo(TABELA_SUFIXO_CHAVE, CAMPO_SUFIXO_CHAVE, "").AsString();
+        const TResultadoSQL r = DmConexao->SqlCon.AbrirLinha(
+            std::string("SELECT C.") + CAMPO_SUFIXO_CHAVE + ", C.IP_SERVIDOR_ATUALIZACAO FROM RDB$DATABASE " +
+                "LEFT JOIN (SELECT FIRST 1 " + CAMPO_SUFIXO_CHAVE + ", IP_SERVIDOR_ATUALIZACAO FROM " +
+                TABELA_SUFIXO_CHAVE + ") C ON 1 = 1",
+            {},
+            {{CAMPO_SUFIXO_CHAVE, "", "", TipoCampo::Texto, 64},
+             {"IP_SERVIDOR_ATUALIZACAO", "", "", TipoCampo::Texto, 15}});
+        configuracao.sufixoChave = r.linhas.at(0).at(0).AsString();
+        configuracao.ipAtualizacao = r.linhas.at(0).at(1).AsString();
     }
     catch (const std::exception& erro) {
         GravarLogSeguro(std::string("Sufixo da chave de abertura ilegível: ") + erro.what());
         throw Exception(MENSAGEM_SEM_SUFIXO_CHAVE);
     }
-    if (Trim(sufixo).empty())
+    if (Trim(configuracao.sufixoChave).empty())
         throw Exception(MENSAGEM_SEM_SUFIXO_CHAVE);
-    return sufixo;
+    return configuracao;
 }
 
 // Starts a program and, when it cannot be started, says so (box and log); the access record stays.
@@ -81,10 +98,10 @@ class MarcaLancamento {
 };
 
 // The pieces of the command line as the window holds them now.
-TDadosComando DadosDoComando(TJanelaLogin& janela)
+TDadosComando DadosDoComando(TJanelaLogin& janela, const std::string& sufixoChave)
 {
     TDadosComando d;
-    d.token = TokenLancamento(Now(), SufixoChave());
+    d.token = TokenLancamento(Now(), sufixoChave);
     d.bancoDados = DadosConexao.BancoDados;
     d.usuario = DadosConexao.Usuario;
     d.senha = DadosConexao.Senha;
@@ -107,19 +124,20 @@ void GravarRegistroAbertura(TJanelaLogin& janela, const std::string& executavelE
 {
     TSQLQuery& qry = DmSeguranca->qryInsSisLogAber;
     qry.Close();
-    const std::string ipPontuado = EnderecoIPTexto(true);
-    qry.ParamByName("ENDERECO_IP").valor = std::to_string(EnderecoIPNumero());
-    qry.ParamByName("MAC_ADRESS").valor = EnderecoMAC();
-    qry.ParamByName("NOME_HOST").valor = NomeHostPorIP(ipPontuado);
-    qry.ParamByName("NOME_COMPUTADOR").valor = NomeComputador();
-    qry.ParamByName("USUARIO_LOGADO").valor = UsuarioLogadoAbertura(UsuarioLogado(), janela.TextoOperador());
+    const TIdentidadeEstacao& estacao = IdentidadeEstacao();
+    qry.ParamByName("ENDERECO_IP").valor = std::to_string(estacao.enderecoNumero);
+    qry.ParamByName("MAC_ADRESS").valor = estacao.mac;
+    qry.ParamByName("NOME_HOST").valor = estacao.nomeHost;
+    qry.ParamByName("NOME_COMPUTADOR").valor = estacao.nomeComputador;
+    qry.ParamByName("USUARIO_LOGADO").valor = UsuarioLogadoAbertura(estacao.usuarioLogado, janela.TextoOperador());
     // The program folder stands for its own volume (a path on a share has one too).
     qry.ParamByName("SERIAL_HD").valor = SerialVolume(PastaPrograma());
     qry.ParamByName("EXECUTAVEL").valor = executavelEntreAspas;
     qry.ParamByName("MENSAGEM_LOG").valor = MENSAGEM_ABERTURA;
     qry.ParamByName("FORA_ATIVADOR").valor = "N";
     qry.ParamByName("DATA_HORA").valor = DataHoraAbertura(Now());
-    qry.ExecSQL();
+    // One exchange with the server: nothing reads how many rows the insert made.
+    DmConexao->SqlCon.ExecutarImediato(qry.SQL.Text(), qry.Params);
 }
 
 // Fetches the self-updater again, starts it with the FTP settings and requests the end of the program.
@@ -169,6 +187,9 @@ void LancarModulo(TJanelaLogin& janela)
     if (!marca.Livre())
         return;
 
+    // The launch's statements share one transaction, committed once the access record is written.
+    TAcaoBanco acao(DmConexao->SqlCon);
+
     // The wait cursor lasts until the two checks end.
     std::optional<CursorEspera> espera(std::in_place);
     janela.TamanhoModulo() = 0;
@@ -189,7 +210,8 @@ void LancarModulo(TJanelaLogin& janela)
     if (!DmSeguranca->VerificarExpiracaoSenha(TValor(idUsuario).AsInteger()))
         throw Exception(MENSAGEM_SENHA_EXPIRADA);
 
-    const TDadosComando dados = DadosDoComando(janela);
+    const ConfiguracaoAbertura configuracao = LerConfiguracaoAbertura();
+    const TDadosComando dados = DadosDoComando(janela, configuracao.sufixoChave);
     // Read now: the window processes its messages during a fetch, and the list may close meanwhile.
     const bool atualizador =
         janela.ModuloSelecionado().FieldByName("IDENTIFICACAO_MODULO").AsString() == IDENTIFICACAO_ATUALIZADOR;
@@ -254,8 +276,7 @@ void LancarModulo(TJanelaLogin& janela)
     caminho = "\"" + caminho + "\"";
 
     // The version updater opens only on the workstation the installation names.
-    const std::string ipAtualizacao = BuscarCampo("SYS_CONFIGURACAO", "IP_SERVIDOR_ATUALIZACAO", "").AsString();
-    if (ipAtualizacao != EnderecoIPTexto(true) && atualizador)
+    if (configuracao.ipAtualizacao != IdentidadeEstacao().enderecoPontuado && atualizador)
         throw Exception(MENSAGEM_ATU_SEM_PERMISSAO);
     if (atualizador && !InstanciaUnica(CLASSE_JANELA_ATUALIZADOR, true))
         return;
@@ -263,8 +284,21 @@ void LancarModulo(TJanelaLogin& janela)
     // A window closed during the checks and fetches above starts nothing.
     if (janela.FechamentoPedido())
         throw EAbort();
-    // The record comes first (modules may look it up); a start that fails is then reported.
+    // Whether Ativador itself is outdated is read with the launch's other statements, before they are committed;
+    // what it finds (or its error) counts only after the module has started, as before.
+    bool desatualizado = false;
+    std::exception_ptr falhaDesatualizado;
+    if (!ControleExe.InstalacaoDoFabricante()) {
+        try {
+            desatualizado = versao.AtivadorDesatualizado();
+        }
+        catch (...) {
+            falhaDesatualizado = std::current_exception();
+        }
+    }
+    // The record comes first, committed (modules may look it up); a start that fails is then reported.
     GravarRegistroAbertura(janela, caminho);
+    acao.Concluir();
     Iniciar(caminho, linhaComando, TModoJanela::Oculta);
 
     if (NivelDepuracaoAtivo == "2" || (ControleExe.InstalacaoDoFabricante() && ControleExe.NivelDepuracao == "2"))
@@ -277,6 +311,8 @@ void LancarModulo(TJanelaLogin& janela)
     janela.LimparSenha();
     janela.FocarOperador();
 
-    if (!ControleExe.InstalacaoDoFabricante() && versao.AtivadorDesatualizado())
+    if (falhaDesatualizado)
+        std::rethrow_exception(falhaDesatualizado);
+    if (desatualizado)
         AtualizarAtivador(versao, janela);
 }

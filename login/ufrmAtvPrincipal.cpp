@@ -692,7 +692,10 @@ void TfrmAtvPrincipal::edtOperadorExit()
         Memo_Cod_Usuario->clear();
         throw Exception(MENSAGEM_INFORME_USUARIO);
     }
+    // The check reads only: its transaction is committed in the background.
+    TAcaoBanco acao(DmConexao->SqlCon);
     ValidarUsuario();
+    acao.Concluir(true);
     FecharModulosSeIncompleto();
     if (edtSenha->isEnabled() && edtSenha->isVisible())
         edtSenha->setFocus();
@@ -707,8 +710,11 @@ void TfrmAtvPrincipal::edtSenhaExit()
         throw Exception(MENSAGEM_INFORME_SENHA);
     }
     FecharModulosSeIncompleto();
+    // The check and the module list read only, in one transaction committed in the background.
+    TAcaoBanco acao(DmConexao->SqlCon);
     ValidarSenha();
     CarregarModulos();
+    acao.Concluir(true);
 }
 
 void TfrmAtvPrincipal::CarregarModulos()

@@ -9,27 +9,37 @@
 #include "workstation/Lib_Criptografia.h"
 #include "workstation/Lib_Geral.h"
 
-TUsuarioConferido ConferirUsuario(TDmConexao& conexao, TDmSeguranca& seguranca, const std::string& nomeDigitado)
+TUsuarioConferido ConferirUsuario(TDmConexao& conexao, TDmSeguranca& /*seguranca*/, const std::string& nomeDigitado)
 {
     CursorEspera espera;
-    const std::string nome = MinusculasAscii(Trim(nomeDigitado));
-    conexao.ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA, ID_COD_STATUS FROM SYS_USUARIO_SISTEMA "
-                        "WHERE LOWER(NOME_USUARIO) = " +
-                        QuotedStr(nome) + " ORDER BY ID_SYS_USUARIO_SISTEMA");
-    TClientDataSet& resultado = conexao.cdsGenerica;
+    // One row whatever the name: how many users answer to it, the one when there is one, and the id of the
+    // status whose letter is "A" (0 when none has it), read with the user in one exchange with the server.
+    TParams params;
+    params.CreateParam("NOME_USUARIO", TipoCampo::Texto).valor = MinusculasAscii(Trim(nomeDigitado));
+    const TResultadoSQL r = conexao.SqlCon.AbrirLinha(
+        "SELECT COUNT(*) AS QUANTIDADE, MIN(U.ID_SYS_USUARIO_SISTEMA) AS ID_SYS_USUARIO_SISTEMA, "
+        "MIN(U.ID_COD_STATUS) AS ID_COD_STATUS, "
+        "COALESCE((SELECT FIRST 1 S.ID_COD_STATUS FROM COD_STATUS S WHERE S.SIGLA_STATUS = 'A'), 0) "
+        "AS ID_STATUS_ATIVO "
+        "FROM SYS_USUARIO_SISTEMA U WHERE LOWER(U.NOME_USUARIO) = :NOME_USUARIO",
+        params,
+        {{"QUANTIDADE", "", "", TipoCampo::Bigint},
+         {"ID_SYS_USUARIO_SISTEMA", "", "", TipoCampo::Inteiro},
+         {"ID_COD_STATUS", "", "", TipoCampo::Inteiro},
+         {"ID_STATUS_ATIVO", "", "", TipoCampo::Inteiro}});
+    const std::vector<TValor>& linha = r.linhas.at(0);
     TUsuarioConferido conferido;
-    if (resultado.IsEmpty())
+    const std::int64_t quantidade = linha[0].AsInt64();
+    if (quantidade == 0)
         return conferido;
     // Two users answer to the name: taking either would let one log in with the other's identity.
-    if (resultado.RecordCount() > 1) {
+    if (quantidade > 1) {
         conferido.situacao = TSituacaoUsuario::NomeRepetido;
         return conferido;
     }
-    resultado.First();
-    conferido.id = resultado.FieldByName("ID_SYS_USUARIO_SISTEMA").AsInteger();
-    const int idStatus = resultado.FieldByName("ID_COD_STATUS").AsInteger();
+    conferido.id = linha[1].AsInteger();
     conferido.situacao =
-        idStatus == seguranca.IdStatusPorSigla("A") ? TSituacaoUsuario::Habilitado : TSituacaoUsuario::NaoHabilitado;
+        linha[2].AsInteger() == linha[3].AsInteger() ? TSituacaoUsuario::Habilitado : TSituacaoUsuario::NaoHabilitado;
     return conferido;
 }
 
@@ -42,10 +52,13 @@ bool SenhaConfere(TDmConexao& conexao, const std::string& codigoUsuario, const s
     if (codigo.empty() || erro != std::errc() || fim != codigo.data() + codigo.size())
         return false;
     CursorEspera espera;
-    const std::string digesto = DigestoHex(DigestoMD5(senhaDigitada));
-    const std::string nome = MinusculasAscii(Trim(nomeDigitado));
-    conexao.ExecutarSQL("SELECT ID_SYS_USUARIO_SISTEMA FROM SYS_USUARIO_SISTEMA WHERE ID_SYS_USUARIO_SISTEMA = " +
-                        std::to_string(idUsuario) + " AND SENHA_ACESSO = " + QuotedStr(digesto) +
-                        " AND LOWER(NOME_USUARIO) = " + QuotedStr(nome));
-    return !conexao.cdsGenerica.IsEmpty();
+    TParams params;
+    params.CreateParam("ID_SYS_USUARIO_SISTEMA", TipoCampo::Inteiro).valor = idUsuario;
+    params.CreateParam("SENHA_ACESSO", TipoCampo::Texto).valor = DigestoHex(DigestoMD5(senhaDigitada));
+    params.CreateParam("NOME_USUARIO", TipoCampo::Texto).valor = MinusculasAscii(Trim(nomeDigitado));
+    const TResultadoSQL r = conexao.SqlCon.AbrirLinha(
+        "SELECT COUNT(*) AS QUANTIDADE FROM SYS_USUARIO_SISTEMA WHERE ID_SYS_USUARIO_SISTEMA = :ID_SYS_USUARIO_SISTEMA "
+        "AND SENHA_ACESSO = :SENHA_ACESSO AND LOWER(NOME_USUARIO) = :NOME_USUARIO",
+        params, {{"QUANTIDADE", "", "", TipoCampo::Bigint}});
+    return r.linhas.at(0).at(0).AsInt64() > 0;
 }

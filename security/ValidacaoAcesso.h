@@ -1,7 +1,7 @@
 #pragma once
 // The checks of the login fields: the user name against SYS_USUARIO_SISTEMA (case-insensitive, active status
-// required) and the password's MD5 digest against the one stored for that name. They read through the main
-// connection's query helper; the window decides what to focus and which message to raise.
+// required) and the password's MD5 digest against the one stored for that name. Each reads one row on the main
+// connection, the typed texts bound as parameters; the window decides what to focus and which message to raise.
 #include <string>
 
 class TDmConexao;

@@ -138,11 +138,18 @@ void TDmSeguranca::RegistrarLogDML(const std::string& /*tabela*/, int /*tipoAtua
 
 bool TDmSeguranca::VerificarExpiracaoSenha(int idUsuario)
 {
-    const TValor expiracao = m_conexao.BuscarCampo("SYS_EXPIRACAO_SENHA", "DATA_EXPIRACAO",
-                                                   "ID_SYS_USUARIO_SISTEMA = " + std::to_string(idUsuario));
+    // The expiry day (null when the user has none) with the server's clock, in one exchange with the server.
+    TParams params;
+    params.CreateParam("ID_SYS_USUARIO_SISTEMA", TipoCampo::Inteiro).valor = idUsuario;
+    const TResultadoSQL r = m_conexao.SqlCon.AbrirLinha(
+        "SELECT (SELECT FIRST 1 E.DATA_EXPIRACAO FROM SYS_EXPIRACAO_SENHA E "
+        "WHERE E.ID_SYS_USUARIO_SISTEMA = :ID_SYS_USUARIO_SISTEMA) AS DATA_EXPIRACAO, "
+        "CURRENT_TIMESTAMP AS DATA_HORA FROM RDB$DATABASE",
+        params, {{"DATA_EXPIRACAO", "", "", TipoCampo::Data}, {"DATA_HORA", "", "", TipoCampo::DataHora}});
+    const TValor& expiracao = r.linhas.at(0).at(0);
     if (expiracao.IsNull())
         return true;
-    const int hoje = DiasInteiros(m_conexao.DataHoraServidor());
+    const int hoje = DiasInteiros(r.linhas.at(0).at(1).AsDateTime());
     const int ultimoDia = DiasInteiros(expiracao.AsDateTime());
     if (hoje > ultimoDia)
         return false;
@@ -157,15 +164,18 @@ bool TDmSeguranca::VerificarExpiracaoSenha(int idUsuario)
 
 std::string TDmSeguranca::NomeArquivoModulo(int idModulo)
 {
-    const int plataforma = IdPlataforma("DEL");
-    TDmConexao& conexao = m_conexao;
-    conexao.ExecutarSQL("SELECT MA.NOME_ARQUIVO_APLICACAO FROM SYS_MODULO_PLATAFORMA MP, SYS_MODULO_ARQUIVO MA "
-                        "WHERE MP.ID_SYS_MODULO_PLATAFORMA = MA.ID_SYS_MODULO_PLATAFORMA AND MP.ID_SYS_PLATAFORMA = " +
-                        std::to_string(plataforma) + " AND MP.ID_SYS_MODULO = " + std::to_string(idModulo) +
-                        " ORDER BY MA.ID_SYS_MODULO_ARQUIVO");
-    TClientDataSet& resultado = conexao.cdsGenerica;
-    const std::string nome =
-        resultado.IsEmpty() ? std::string() : resultado.FieldByName("NOME_ARQUIVO_APLICACAO").AsString();
+    // The desktop platform's id (0 when none is registered) is looked up in the same statement, which gives one
+    // row in one exchange with the server.
+    TParams params;
+    params.CreateParam("ID_SYS_MODULO", TipoCampo::Inteiro).valor = idModulo;
+    const TResultadoSQL r = m_conexao.SqlCon.AbrirLinha(
+        "SELECT (SELECT FIRST 1 MA.NOME_ARQUIVO_APLICACAO FROM SYS_MODULO_PLATAFORMA MP "
+        "JOIN SYS_MODULO_ARQUIVO MA ON MA.ID_SYS_MODULO_PLATAFORMA = MP.ID_SYS_MODULO_PLATAFORMA "
+        "WHERE MP.ID_SYS_PLATAFORMA = COALESCE((SELECT FIRST 1 P.ID_SYS_PLATAFORMA FROM SYS_PLATAFORMA P "
+        "WHERE P.IDENTIFICACAO_PLATAFORMA = 'DEL'), 0) AND MP.ID_SYS_MODULO = :ID_SYS_MODULO "
+        "ORDER BY MA.ID_SYS_MODULO_ARQUIVO) AS NOME_ARQUIVO_APLICACAO FROM RDB$DATABASE",
+        params, {{"NOME_ARQUIVO_APLICACAO", "", "", TipoCampo::Texto, 128}});
+    const std::string nome = r.linhas.at(0).at(0).AsString();
     NomeAplicativo.NomeArquivo = nome;
     return nome;
 }

@@ -355,11 +355,28 @@ class LimpezaAtualizacao {
     LimpezaAtualizacao(const LimpezaAtualizacao&) = delete;
     LimpezaAtualizacao& operator=(const LimpezaAtualizacao&) = delete;
 
-    void CriarConexao() { m_conexao.Criar(DmConexao); }
-    void LiberarConexao() { m_conexao.Liberar(); }
+    void CriarConexao() { m_dm = &m_conexao.Criar(DmConexao); }
+    void LiberarConexao()
+    {
+        m_dm = nullptr;
+        m_conexao.Liberar();
+    }
+    // Frees the data module and keeps its attachment for the start-up's own connection (GuardarConexao). The
+    // reading stays open as one action with the start-up's reading of the entity list unless files are fetched
+    // first: a transfer may take long, and the reading is committed before it.
+    void EntregarConexao(bool buscaArquivos)
+    {
+        if (m_dm) {
+            if (buscaArquivos)
+                m_dm->SqlCon.ConcluirAcao();
+            GuardarConexao(*m_dm);
+        }
+        LiberarConexao();
+    }
 
   private:
     TObjetosGlobais m_conexao;
+    TDmConexao* m_dm = nullptr;
 };
 
 std::string ChaveDepuracaoDoBanco(TDmConexao& dm)
@@ -417,6 +434,8 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
     // again, in the database's own words, in a second box.
     if (!DmConexao->SqlCon.Connected())
         throw EFalhaMostrada();
+    // The update's reads are one action, which the start-up's connection goes on with.
+    DmConexao->SqlCon.IniciarAcao();
 
     const std::string chave = ChaveDepuracaoDoBanco(*DmConexao);
     if (chave == "A" && ControleExe.NivelDepuracao != "0")
@@ -441,7 +460,7 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
     if (progresso && esperou)
         progresso->Terminar();
     if (!obtida) {
-        limpeza.LiberarConexao();
+        limpeza.EntregarConexao(false);
         GravarLog(LINHA_ATUALIZACAO_DESISTIDA);
         return;
     }
@@ -453,13 +472,13 @@ void AtualizarDLLs(const TEtapasTransferencia& etapas)
         Rastro("2", "- Vai fazer a conexão com o \"FTP\", porque tem \"DLL\" pra atualizar.");
         if (etapas.conectar)
             etapas.conectar();
-        limpeza.LiberarConexao();
+        limpeza.EntregarConexao(true);
         Rastro("2", "- Vai fazer as cópias das \"DLLs\" que precisam ser atualizadas.");
         if (etapas.copiar)
             etapas.copiar();
     }
     else {
-        limpeza.LiberarConexao();
+        limpeza.EntregarConexao(false);
         Rastro("1", "- A \"Lista de Atualização de DLLs\" está vazia. Não tem \"DLL\" pra \"Atualizar\".");
     }
 

@@ -377,6 +377,78 @@ TEST_F(ConexaoEmbarcada, AssumirConexaoLevaOAnexoDaOutra)
               0);
 }
 
+// The statements of one action run in one transaction, which sees what other attachments committed before each
+// statement, and whose work others see once the action ends, the attachment closes, or whoever took it over ends it.
+TEST_F(ConexaoEmbarcada, AcaoTemUmaTransacaoQueVeOQueOutrasConfirmaram)
+{
+    con.Executar("CREATE TABLE T (ID INTEGER)", {});
+    TSQLConnection outra;
+    outra.Params["DATABASE"] = banco.Caminho();
+    const auto contarNaOutra = [&] { return outra.Abrir("SELECT COUNT(*) FROM T", {}).linhas.at(0).at(0).AsInt64(); };
+    const auto transacao = [](TSQLConnection& c) {
+        return c.Abrir("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE", {}).linhas.at(0).at(0).AsInt64();
+    };
+    EXPECT_NE(transacao(con), transacao(con));
+    {
+        TAcaoBanco acao(con);
+        const std::int64_t primeira = transacao(con);
+        con.Executar("INSERT INTO T VALUES (1)", {});
+        EXPECT_EQ(transacao(con), primeira);
+        EXPECT_EQ(contarNaOutra(), 0);
+        outra.Executar("INSERT INTO T VALUES (2)", {});
+        EXPECT_EQ(Contar("T"), 2);
+        acao.Concluir();
+    }
+    EXPECT_EQ(contarNaOutra(), 2);
+
+    con.IniciarAcao();
+    con.Executar("INSERT INTO T VALUES (3)", {});
+    con.Close();
+    EXPECT_EQ(contarNaOutra(), 3);
+    con.ConcluirAcao();
+
+    TSQLConnection terceira;
+    terceira.Params["DATABASE"] = banco.Caminho();
+    terceira.IniciarAcao();
+    terceira.Executar("INSERT INTO T VALUES (4)", {});
+    const std::int64_t aberta = transacao(terceira);
+    con.AssumirConexao(terceira);
+    EXPECT_EQ(transacao(con), aberta);
+    EXPECT_EQ(contarNaOutra(), 3);
+    con.ConcluirAcao();
+    EXPECT_EQ(contarNaOutra(), 4);
+}
+
+// A one-row read and a command in one exchange: the parameters go with their types, the columns come back as asked.
+TEST_F(ConexaoEmbarcada, LinhaEComandoNumaTroca)
+{
+    con.Executar("CREATE TABLE P (ID INTEGER, NOME VARCHAR(20))", {});
+    TParams params = Parametros({{"ID", 7}, {"NOME", "Conceição d'Ávila"}});
+    con.ExecutarImediato("INSERT INTO P (ID, NOME) VALUES (:ID, :NOME)", params);
+    con.ExecutarImediato("INSERT INTO P (ID, NOME) VALUES (:ID, :NOME)", Parametros({{"ID", 8}, {"NOME", TValor()}}));
+    const std::vector<TColunaSQL> colunas = {{"QUANTIDADE", "", "", TipoCampo::Bigint},
+                                             {"NOME", "", "", TipoCampo::Texto, 20},
+                                             {"PROXIMO", "", "", TipoCampo::Inteiro},
+                                             {"QUANDO", "", "", TipoCampo::DataHora}};
+    const std::string sql = "SELECT COUNT(*), MIN(NOME), MAX(ID) + 1, CAST('2026-12-16 10:20:30' AS TIMESTAMP) "
+                            "FROM P WHERE NOME = :NOME OR ID = :OUTRO";
+    TParams consulta = Parametros({{"NOME", "Conceição d'Ávila"}, {"OUTRO", 8}});
+    const TResultadoSQL r = con.AbrirLinha(sql, consulta, colunas);
+    ASSERT_EQ(r.linhas.size(), 1u);
+    EXPECT_EQ(r.linhas[0],
+              (std::vector<TValor>{TValor(std::int64_t{2}), TValor("Conceição d'Ávila"), TValor(std::int64_t{9}),
+                                   TValor(EncodeDateTime({2026, 12, 16, 10, 20, 30, 0}))}));
+    EXPECT_EQ(r.colunas.at(1).nome, "NOME");
+    const TResultadoSQL nenhum = con.AbrirLinha(sql, Parametros({{"NOME", "x"}, {"OUTRO", 0}}), colunas);
+    EXPECT_EQ(nenhum.linhas.at(0).at(0), TValor(std::int64_t{0}));
+    EXPECT_TRUE(nenhum.linhas.at(0).at(1).IsNull());
+    EXPECT_TRUE(nenhum.linhas.at(0).at(2).IsNull());
+    EXPECT_EQ(MensagemDe([&] {
+                  con.AbrirLinha("SELECT ID FROM P", {}, {{"ID", "", "", TipoCampo::Inteiro}});
+              }),
+              "multiple rows in singleton select");
+}
+
 TEST(Conexao, CaminhoErradoNaoConectaEDizPorque)
 {
     TSQLConnection con;
