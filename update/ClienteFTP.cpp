@@ -1,21 +1,17 @@
 #include "update/ClienteFTP.h"
 
 #include "platform/BibliotecaDinamica.h"
+#include "platform/EfeitosArquivo.h"
 #include "platform/Excecoes.h"
 #include "platform/SinaisTermino.h"
 #include "platform/TextoSistema.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -175,16 +171,9 @@ struct TRecepcao {
             recepcao->excedeu = true;
             return 0;
         }
-        size_t escritos = 0;
-        while (escritos < total) {
-            ssize_t r = ::write(recepcao->arquivo, dados + escritos, total - escritos);
-            if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                recepcao->erroEscrita = errno;
-                return 0;
-            }
-            escritos += static_cast<size_t>(r);
+        if (const int erro = EscreverTudo(recepcao->arquivo, dados, total); erro != 0) {
+            recepcao->erroEscrita = erro;
+            return 0;
         }
         recepcao->recebidos += static_cast<std::int64_t>(total);
         return total;
@@ -352,20 +341,6 @@ struct TSessao {
     }
 };
 
-// A temporary file that is removed unless it is kept.
-struct TArquivoTemporario {
-    std::string caminho;
-    int fd = -1;
-
-    ~TArquivoTemporario()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        if (!caminho.empty())
-            ::unlink(caminho.c_str());
-    }
-};
-
 } // namespace
 
 struct TClienteFTP::TEstado : TSessao {};
@@ -472,34 +447,19 @@ void TClienteFTP::Get(const std::string& nomeRemoto, const std::string& caminhoL
 {
     F->ExigirSessao();
     // Beside the target, so that the final rename stays inside one file system.
-    static std::atomic<unsigned> sequencia{0};
     TArquivoTemporario temporario;
-    temporario.caminho = caminhoLocal + ".baixando-" + std::to_string(::getpid()) + "-" + std::to_string(++sequencia);
-    temporario.fd = ::open(temporario.caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (temporario.fd < 0) {
-        int erro = errno;
-        temporario.caminho.clear();
-        throw EInOutError(FalhaDeGravacao(caminhoLocal, erro));
-    }
-    // Replacing a file keeps its permissions, as writing over it would.
-    struct stat atual {};
-    if (::stat(caminhoLocal.c_str(), &atual) == 0)
-        ::fchmod(temporario.fd, atual.st_mode & 07777);
-
+    if (!temporario.Criar(NomeTemporarioAoLado(caminhoLocal, "", ".baixando-")))
+        throw EInOutError(FalhaDeGravacao(caminhoLocal, temporario.Erro()));
     try {
-        Baixar(nomeRemoto, temporario.fd);
+        Baixar(nomeRemoto, temporario.fd());
     }
     catch (const EInOutError&) {
         throw EInOutError(FalhaDeGravacao(caminhoLocal, F->recepcao.erroEscrita));
     }
-
-    int fechado = ::close(temporario.fd);
-    temporario.fd = -1;
-    if (fechado != 0)
-        throw EInOutError(FalhaDeGravacao(caminhoLocal, errno));
-    if (::rename(temporario.caminho.c_str(), caminhoLocal.c_str()) != 0)
-        throw EInOutError(FalhaDeGravacao(caminhoLocal, errno));
-    temporario.caminho.clear();
+    // Replacing a file keeps its permissions, as writing over it would.
+    if (!temporario.Concluir(ModoDaSubstituicao(caminhoLocal, ModoComMascara(0666))) ||
+        !temporario.Substituir(caminhoLocal))
+        throw EInOutError(FalhaDeGravacao(caminhoLocal, temporario.Erro()));
 
     if (OnAfterGet)
         OnAfterGet();
