@@ -258,7 +258,7 @@ TEST_F(VersaoModuloReal, BuscaCanceladaOuInterrompidaDeixaOArquivoComoEstava)
 {
     struct Cancela : TProgressoBusca {
         bool cancelar = false;
-        void Iniciar(const std::string&) override {}
+        void Iniciar(const TArquivoEmBusca&) override {}
         bool Atualizar(std::int64_t, std::int64_t) override { return !cancelar; }
         void Terminar() override {}
     } progresso;

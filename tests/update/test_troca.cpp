@@ -83,10 +83,13 @@ class ProgressoGravado : public TProgressoBusca {
     }
     ~ProgressoGravado() override { InstalarProgressoAtualizacao(nullptr); }
 
-    void Iniciar(const std::string& arquivo) override
+    void Iniciar(const TArquivoEmBusca& arquivo) override
     {
-        m_atual = arquivo;
-        Evento("Iniciar " + arquivo);
+        m_atual = arquivo.nome;
+        const std::string posicao = arquivo.numero > 0 ? " (" + std::to_string(arquivo.numero) + " de " +
+                                                             std::to_string(arquivo.quantidade) + ")"
+                                                       : "";
+        Evento("Iniciar " + arquivo.nome + posicao);
     }
     bool Atualizar(std::int64_t recebidos, std::int64_t total) override
     {
