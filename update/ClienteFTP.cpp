@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,10 +130,18 @@ struct TRecepcao {
     bool excedeu = false;
     const TProgressoTransferencia* progresso = nullptr;
     bool cancelado = false;
+    // The size of the body when the session learnt it before the download (-1: the server could not tell);
+    // curl is then not asked to learn it again.
+    std::optional<std::int64_t> tamanhoSabido;
+    // The number of a "213" reply to a SIZE of this request; -1 without one.
+    bool esperaTamanho = false;
+    std::int64_t tamanhoRespondido = -1;
 
     static int AoProgredir(void* usuario, curl_off_t total, curl_off_t agora, curl_off_t, curl_off_t)
     {
         auto* recepcao = static_cast<TRecepcao*>(usuario);
+        if (total <= 0 && recepcao->tamanhoSabido)
+            total = static_cast<curl_off_t>(*recepcao->tamanhoSabido);
         if (recepcao->limite >= 0 && total > recepcao->limite) {
             recepcao->excedeu = true;
             return 1;
@@ -157,6 +168,12 @@ struct TRecepcao {
                 recepcao->recusa = linha;
             else
                 recepcao->recusa.clear();
+            if (recepcao->esperaTamanho && linha.compare(0, 4, "213 ") == 0) {
+                const std::string numero = linha.substr(4);
+                if (!numero.empty() && numero.size() <= 18 &&
+                    std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    recepcao->tamanhoRespondido = std::stoll(numero);
+            }
         }
         return tamanho * n;
     }
@@ -204,21 +221,27 @@ struct TSessao {
     TConfiguracao configuracao;
     char erro[CURL_ERROR_SIZE] = {};
     TRecepcao recepcao;
+    // What the server answered to SIZE on this session, by remote name.
+    std::map<std::string, std::int64_t> tamanhos;
+    // Whether the control connection is in binary mode (TYPE I).
+    bool binario = false;
 
     TSessao() = default;
     TSessao(const TSessao&) = delete;
     TSessao& operator=(const TSessao&) = delete;
     ~TSessao() { Fechar(); }
 
-    // Closes the connections (QUIT on each) and releases the handles.
+    // Closes the connections and releases the handles. The farewell (QUIT) is sent, its answer not waited for:
+    // with the control connection closed for reading, curl's wait for it ends at once. After a termination
+    // signal not even the farewell goes: the connection is cut before it.
     void Fechar()
     {
-        // After a termination signal the server is not waited for: the control connection is cut before the
-        // farewell, which then fails at once.
+        tamanhos.clear();
+        binario = false;
         curl_socket_t controle = CURL_SOCKET_BAD;
-        if (curl && TerminoSolicitado() && Curl().easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &controle) == CURLE_OK &&
+        if (curl && Curl().easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &controle) == CURLE_OK &&
             controle != CURL_SOCKET_BAD)
-            ::shutdown(controle, SHUT_RDWR);
+            ::shutdown(controle, TerminoSolicitado() ? SHUT_RDWR : SHUT_RD);
         if (multi && curl && anexado)
             Curl().multi_remove_handle(multi, curl);
         anexado = false;
@@ -230,10 +253,12 @@ struct TSessao {
         curl = nullptr;
     }
 
-    // Runs one request on the path (relative to the login folder): without body (login only, or
-    // SIZE), or with the body written to the descriptor.
+    // Runs one request on the path (relative to the login folder): without body (login only), or with the body
+    // written to the descriptor. `comandos` are sent on the control connection after the login, in order (one
+    // that begins with "*" may be refused); a "213" answer among them is kept as the size asked.
     CURLcode Executar(const TConfiguracao& ftp, const std::string& caminho, bool semCorpo, int destino,
-                      std::int64_t limite = -1, const TProgressoTransferencia* progresso = nullptr)
+                      std::int64_t limite = -1, const TProgressoTransferencia* progresso = nullptr,
+                      std::vector<std::string> comandos = {}, std::optional<std::int64_t> tamanhoSabido = {})
     {
         if (!multi)
             multi = Curl().multi_init();
@@ -258,6 +283,12 @@ struct TSessao {
         Curl().easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
         Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ftp.tempoConexaoMs);
         Curl().easy_setopt(h, CURLOPT_NOBODY, semCorpo ? 1L : 0L);
+        std::vector<curl_slist> listaComandos(comandos.size());
+        for (std::size_t i = 0; i < comandos.size(); ++i)
+            listaComandos[i] = {comandos[i].data(), i + 1 < comandos.size() ? &listaComandos[i + 1] : nullptr};
+        Curl().easy_setopt(h, CURLOPT_QUOTE, listaComandos.empty() ? nullptr : listaComandos.data());
+        // A size already known is not asked again before the download.
+        Curl().easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, tamanhoSabido ? 1L : 0L);
 
         // Dead peer: keep-alive probes, and a limit on silence while a reply or data is awaited.
         long silencio = ftp.silencioS;
@@ -276,6 +307,9 @@ struct TSessao {
         recepcao.excedeu = false;
         recepcao.progresso = progresso;
         recepcao.cancelado = false;
+        recepcao.tamanhoSabido = tamanhoSabido;
+        recepcao.esperaTamanho = !comandos.empty();
+        recepcao.tamanhoRespondido = -1;
         erro[0] = 0;
         Curl().easy_setopt(h, CURLOPT_NOPROGRESS, destino >= 0 || progresso ? 0L : 1L);
         Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TRecepcao::AoProgredir);
@@ -287,6 +321,8 @@ struct TSessao {
         CURLcode r = Rodar(h);
         recepcao.arquivo = -1;
         recepcao.progresso = nullptr;
+        recepcao.esperaTamanho = false;
+        Curl().easy_setopt(h, CURLOPT_QUOTE, nullptr);
         return r;
     }
 
@@ -395,21 +431,34 @@ bool TClienteFTP::Connected() const
 void TClienteFTP::Disconnect()
 {
     F->conectado = false;
-    // The farewell (QUIT) waits for the server's answer within the same limit of silence.
     F->Fechar();
 }
 
 std::int64_t TClienteFTP::Size(const std::string& nomeRemoto)
 {
     F->ExigirSessao();
-    CURLcode r = F->Executar(F->configuracao, nomeRemoto, true, -1);
-    if (r == CURLE_REMOTE_FILE_NOT_FOUND)
-        return -1;
-    if (r != CURLE_OK)
-        F->Falhar(r);
+    ConferirNomeFTP(nomeRemoto);
+    // SIZE alone on the login folder: curl's own size request of a file adds a REST 0, and its download asks the
+    // size again; the answer is kept for this name's download. Servers tell the size only in binary mode, which
+    // the connection is put in once.
+    for (int vez = 1;; ++vez) {
+        const bool comTipo = !F->binario;
+        std::vector<std::string> comandos{"*SIZE " + nomeRemoto};
+        if (comTipo)
+            comandos.insert(comandos.begin(), "TYPE I");
+        CURLcode r = F->Executar(F->configuracao, "", true, -1, -1, nullptr, comandos);
+        if (r != CURLE_OK)
+            F->Falhar(r);
+        // A control connection that the server had closed was opened again: still in text mode.
+        long novas = 0;
+        Curl().easy_getinfo(F->curl, CURLINFO_NUM_CONNECTS, &novas);
+        F->binario = comTipo || novas == 0;
+        if (F->binario || vez == 2)
+            break;
+    }
     // Known only when SIZE was answered with 213; a refused SIZE leaves it at -1.
-    curl_off_t tamanho = -1;
-    Curl().easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
+    const std::int64_t tamanho = F->recepcao.tamanhoRespondido;
+    F->tamanhos[nomeRemoto] = tamanho;
     return tamanho;
 }
 
@@ -417,7 +466,15 @@ std::int64_t TClienteFTP::Baixar(const std::string& nomeRemoto, int destino, std
                                  const TProgressoTransferencia& progresso)
 {
     F->ExigirSessao();
-    CURLcode r = F->Executar(F->configuracao, nomeRemoto, false, destino, limiteBytes, &progresso);
+    std::optional<std::int64_t> sabido;
+    if (const auto achado = F->tamanhos.find(nomeRemoto); achado != F->tamanhos.end())
+        sabido = achado->second;
+    CURLcode r = F->Executar(F->configuracao, nomeRemoto, false, destino, limiteBytes, &progresso, {}, sabido);
+    // On a control connection opened again during the download, only a download that went through has put it in
+    // binary mode.
+    long novas = 0;
+    if (Curl().easy_getinfo(F->curl, CURLINFO_NUM_CONNECTS, &novas) == CURLE_OK && novas > 0)
+        F->binario = r == CURLE_OK;
     if (F->recepcao.excedeu)
         throw ETransferenciaGrande("O arquivo \"" + nomeRemoto + "\" é maior que o limite de " +
                                    std::to_string(limiteBytes) + " bytes desta transferência.");
@@ -434,8 +491,9 @@ std::int64_t TClienteFTP::Baixar(const std::string& nomeRemoto, int destino, std
 
     // curl compares the bytes with the size the server announced only when it learnt one, and not in
     // every path: compare here as well, a short file is a broken transfer.
-    curl_off_t anunciado = -1;
-    Curl().easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    curl_off_t anunciado = sabido ? static_cast<curl_off_t>(*sabido) : -1;
+    if (!sabido)
+        Curl().easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
     if (anunciado >= 0 && anunciado != F->recepcao.recebidos)
         throw ETransferenciaCurta("Falha na comunicação com o \"FTP\": chegaram " +
                                   std::to_string(F->recepcao.recebidos) + " de " + std::to_string(anunciado) +
