@@ -1,7 +1,8 @@
 #pragma once
 // The file effects of putting files in place inside the program folder: a file written beside its target under a
-// temporary name, synced, then renamed over the target or linked without replacing it (and removed when it was
-// not placed, however the work ends); the folders on the way made; the folder lock; the free space.
+// temporary name (or none until it is complete), synced, then renamed over the target or linked without replacing
+// it (and removed when it was not placed, however the work ends); the leftovers of killed processes; the folders on
+// the way made; the folder lock; the free space.
 //
 // Links: an entry that is a symbolic link is never written through, never read through and never lends its mode:
 // it is "not a regular file here" and is replaced like any missing file. The folders on the way to a file must

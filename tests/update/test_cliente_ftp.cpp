@@ -372,6 +372,10 @@ class ServidorSemDespedida {
   private:
     void Atender()
     {
+        // A client that never comes does not hold the test.
+        pollfd espera{m_escuta, POLLIN, 0};
+        if (::poll(&espera, 1, 30000) != 1)
+            return;
         const int c = ::accept4(m_escuta, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0)
             return;
