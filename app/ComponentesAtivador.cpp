@@ -91,7 +91,7 @@ namespace {
 // it: a start that fetches nothing makes neither.
 class ProgressoAtualizacaoQt : public TProgressoBusca {
   public:
-    void Iniciar(const std::string& arquivo) override { Janela().Iniciar(arquivo); }
+    void Iniciar(const TArquivoEmBusca& arquivo) override { Janela().Iniciar(arquivo); }
     bool Atualizar(std::int64_t recebidos, std::int64_t total) override { return Janela().Atualizar(recebidos, total); }
     void Terminar() override
     {

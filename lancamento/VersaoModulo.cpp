@@ -217,7 +217,7 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
     try {
         // The user sees what the program waits for from the first connection attempt on.
         if (Progresso)
-            Progresso->Iniciar(nome);
+            Progresso->Iniciar({nome});
         Fim fim{Progresso};
         {
             CursorEspera cursor;

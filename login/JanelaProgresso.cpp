@@ -17,35 +17,19 @@
 
 namespace {
 
-// " (n de m)" at the end of the name: the position of its opening blank, or npos.
-std::size_t InicioContagem(const std::string& arquivo)
+// " (n de m)" of a file of a list; empty for a file fetched alone.
+std::string Posicao(const TArquivoEmBusca& arquivo)
 {
-    if (arquivo.empty() || arquivo.back() != ')')
-        return std::string::npos;
-    const std::size_t abre = arquivo.rfind(" (");
-    if (abre == std::string::npos || abre == 0)
-        return std::string::npos;
-    const std::string dentro = arquivo.substr(abre + 2, arquivo.size() - abre - 3);
-    const std::size_t de = dentro.find(" de ");
-    if (de == std::string::npos || de == 0 || de + 4 >= dentro.size())
-        return std::string::npos;
-    for (std::size_t i = 0; i < dentro.size(); ++i) {
-        if (i >= de && i < de + 4)
-            continue;
-        if (dentro[i] < '0' || dentro[i] > '9')
-            return std::string::npos;
-    }
-    return abre;
+    if (arquivo.numero <= 0)
+        return {};
+    return " (" + std::to_string(arquivo.numero) + " de " + std::to_string(arquivo.quantidade) + ")";
 }
 
 } // namespace
 
-std::string TextoProgresso(const std::string& arquivo, std::int64_t recebidos, std::int64_t total)
+std::string TextoProgresso(const TArquivoEmBusca& arquivo, std::int64_t recebidos, std::int64_t total)
 {
-    const std::size_t contagem = InicioContagem(arquivo);
-    std::string texto = contagem == std::string::npos ? "Buscando \"" + arquivo + "\" no \"FTP\"..."
-                                                      : "Buscando \"" + arquivo.substr(0, contagem) + "\" no \"FTP\"" +
-                                                            arquivo.substr(contagem) + "...";
+    std::string texto = "Buscando \"" + arquivo.nome + "\" no \"FTP\"" + Posicao(arquivo) + "...";
     texto += "\n" + std::to_string(recebidos);
     if (total >= 0)
         texto += " de " + std::to_string(total);
@@ -57,9 +41,9 @@ std::string LinhaEspera(const std::string& motivo)
     return "[espera] " + motivo;
 }
 
-std::string LinhaProgresso(const std::string& arquivo, std::int64_t recebidos, std::int64_t total)
+std::string LinhaProgresso(const TArquivoEmBusca& arquivo, std::int64_t recebidos, std::int64_t total)
 {
-    return "[progresso] " + arquivo + ": " + std::to_string(recebidos) + " de " +
+    return "[progresso] " + arquivo.nome + Posicao(arquivo) + ": " + std::to_string(recebidos) + " de " +
            (total >= 0 ? std::to_string(total) : std::string("?")) + " bytes";
 }
 
@@ -115,7 +99,7 @@ void TJanelaProgresso::closeEvent(QCloseEvent* evento)
     evento->ignore();
 }
 
-void TJanelaProgresso::Iniciar(const std::string& arquivo)
+void TJanelaProgresso::Iniciar(const TArquivoEmBusca& arquivo)
 {
     m_arquivo = arquivo;
     m_cancelado = false;

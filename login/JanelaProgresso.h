@@ -21,7 +21,7 @@ class TJanelaProgresso : public QFrame, public TProgressoBusca {
   public:
     explicit TJanelaProgresso(QWidget* dono);
 
-    void Iniciar(const std::string& arquivo) override;
+    void Iniciar(const TArquivoEmBusca& arquivo) override;
     bool Atualizar(std::int64_t recebidos, std::int64_t total) override;
     void Terminar() override;
     bool Esperar(const std::string& motivo) override;
@@ -40,7 +40,7 @@ class TJanelaProgresso : public QFrame, public TProgressoBusca {
 
     QLabel* m_texto;
     QProgressBar* m_barra;
-    std::string m_arquivo;
+    TArquivoEmBusca m_arquivo;
     bool m_cancelado = false;
     bool m_texto_erro = false;
     std::chrono::steady_clock::time_point m_ultimaLinha{};
@@ -50,11 +50,10 @@ class TJanelaProgresso : public QFrame, public TProgressoBusca {
     std::string m_motivo;
 };
 
-// One line of progress as the text mode writes it: "[progresso] <file>: <n> de <total> bytes" (total "?" when
-// unknown).
-std::string LinhaProgresso(const std::string& arquivo, std::int64_t recebidos, std::int64_t total);
+// One line of progress as the text mode writes it: "[progresso] <file> (<i> de <n>): <r> de <total> bytes" (the
+// place in the list only for a file of one; total "?" when unknown).
+std::string LinhaProgresso(const TArquivoEmBusca& arquivo, std::int64_t recebidos, std::int64_t total);
 // The line of a wait: "[espera] <what it waits for>".
 std::string LinhaEspera(const std::string& motivo);
-// What the window says of a fetch; a name ending in " (n de m)" (the update's count) keeps the count outside
-// the quotes.
-std::string TextoProgresso(const std::string& arquivo, std::int64_t recebidos, std::int64_t total);
+// What the window says of a fetch: the file's name in quotes, its place in a list after them.
+std::string TextoProgresso(const TArquivoEmBusca& arquivo, std::int64_t recebidos, std::int64_t total);

@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -113,6 +117,29 @@ void Remover(const std::string& caminho)
     ::unlink(caminho.c_str());
 }
 
+mode_t ModoComMascara(mode_t pedido)
+{
+    // The mask can only be read by setting it: it is put back at once.
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    return pedido & ~mascara;
+}
+
+int EscreverTudo(int fd, const char* dados, std::size_t tamanho)
+{
+    for (std::size_t escritos = 0; escritos < tamanho;) {
+        const ssize_t n = ::write(fd, dados + escritos, tamanho - escritos);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC;
+        escritos += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 // ---- TArquivoTemporario ----
 
 TArquivoTemporario::~TArquivoTemporario()
@@ -131,11 +158,26 @@ bool TArquivoTemporario::Falhou()
 
 bool TArquivoTemporario::Criar(const std::string& nome)
 {
-    m_fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    m_fd = ::open(nome.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0)
         return Falhou();
     m_nome = nome;
     return true;
+}
+
+bool TArquivoTemporario::CriarSemNome(const std::string& destino, const std::string& prefixo, const std::string& marca)
+{
+    const std::string nome = NomeTemporarioAoLado(destino, prefixo, marca);
+#ifdef O_TMPFILE
+    const std::size_t barra = destino.find_last_of('/');
+    const std::string pasta = barra == std::string::npos ? std::string(".") : destino.substr(0, barra + 1);
+    m_fd = ::open(pasta.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd >= 0) {
+        m_nomeAoConcluir = nome;
+        return true;
+    }
+#endif
+    return Criar(nome);
 }
 
 bool TArquivoTemporario::CopiarDe(const std::string& origem)
@@ -160,13 +202,9 @@ bool TArquivoTemporario::CopiarDe(const std::string& origem)
             return Falhou();
         if (lidos == 0)
             return true;
-        for (ssize_t escritos = 0; escritos < lidos;) {
-            const ssize_t n = ::write(m_fd, buffer + escritos, static_cast<std::size_t>(lidos - escritos));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return n < 0 ? Falhou() : (errno = ENOSPC, Falhou());
-            escritos += n;
+        if (const int erro = EscreverTudo(m_fd, buffer, static_cast<std::size_t>(lidos)); erro != 0) {
+            errno = erro;
+            return Falhou();
         }
     }
 }
@@ -175,11 +213,30 @@ bool TArquivoTemporario::Concluir(mode_t modo)
 {
     if (::fchmod(m_fd, ModoPermitido(modo)) != 0 || ::fsync(m_fd) != 0)
         return Falhou();
+    if (m_nome.empty()) {
+        // The file this descriptor holds, named in its folder.
+        const std::string proprio = "/proc/self/fd/" + std::to_string(m_fd);
+        if (::linkat(AT_FDCWD, proprio.c_str(), AT_FDCWD, m_nomeAoConcluir.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return Falhou();
+        m_nome = m_nomeAoConcluir;
+    }
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        return Falhou();
+    m_dispositivo = info.st_dev;
+    m_inode = info.st_ino;
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         return Falhou();
     return true;
+}
+
+bool TArquivoTemporario::MesmoArquivo() const
+{
+    struct stat info {};
+    return !m_nome.empty() && m_inode != 0 && ::lstat(m_nome.c_str(), &info) == 0 && info.st_dev == m_dispositivo &&
+           info.st_ino == m_inode;
 }
 
 bool TArquivoTemporario::Substituir(const std::string& destino)
@@ -204,6 +261,36 @@ std::string NomeTemporarioAoLado(const std::string& destino, const std::string& 
     const std::size_t inicio = barra == std::string::npos ? 0 : barra + 1;
     return destino.substr(0, inicio) + prefixo + destino.substr(inicio) + marca + std::to_string(::getpid()) + "-" +
            std::to_string(1000000 + ++sequencia);
+}
+
+int RemoverTemporariosAbandonados(const std::string& pasta, const std::string& prefixo, const std::string& marca)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(pasta.empty() ? "." : pasta.c_str()), ::closedir);
+    if (!d)
+        return 0;
+    int removidos = 0;
+    while (const dirent* e = ::readdir(d.get())) {
+        const std::string nome = e->d_name;
+        if (nome.rfind(prefixo, 0) != 0)
+            continue;
+        const std::size_t m = nome.rfind(marca);
+        if (m == std::string::npos || m < prefixo.size())
+            continue;
+        // "<pid>-<n>", digits only.
+        const std::string resto = nome.substr(m + marca.size());
+        const std::size_t hifen = resto.find('-');
+        if (hifen == std::string::npos || hifen == 0 || hifen + 1 == resto.size() ||
+            resto.find_first_not_of("0123456789-") != std::string::npos ||
+            resto.find('-', hifen + 1) != std::string::npos)
+            continue;
+        const long pid = std::strtol(resto.substr(0, hifen).c_str(), nullptr, 10);
+        const bool vivo = pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+        if (pid <= 0 || vivo)
+            continue;
+        if (::unlinkat(::dirfd(d.get()), nome.c_str(), 0) == 0)
+            ++removidos;
+    }
+    return removidos;
 }
 
 // ---- TTravaPasta ----

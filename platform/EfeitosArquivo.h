@@ -1,11 +1,13 @@
 #pragma once
 // The file effects of putting files in place inside the program folder: a file written beside its target under a
-// temporary name, synced, then renamed over the target or linked without replacing it (and removed when it was
-// not placed, however the work ends); the folders on the way made; the folder lock; the free space.
+// temporary name (or none until it is complete), synced, then renamed over the target or linked without replacing
+// it (and removed when it was not placed, however the work ends); the leftovers of killed processes; the folders on
+// the way made; the folder lock; the free space.
 //
 // Links: an entry that is a symbolic link is never written through, never read through and never lends its mode:
 // it is "not a regular file here" and is replaced like any missing file. The folders on the way to a file must
 // lie inside the root they are asked about; a folder that is a link leading out of it is refused.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +46,13 @@ int Renomear(const std::string& de, const std::string& para);
 // Removes the entry (a link itself, never what it points to); missing is not an error.
 void Remover(const std::string& caminho);
 
+// The mode a file created with `pedido` gets under this process's file-creation mask.
+mode_t ModoComMascara(mode_t pedido);
+
+// Writes all `tamanho` bytes to the descriptor (from its current offset); the system's error number when it
+// failed, 0 otherwise.
+int EscreverTudo(int fd, const char* dados, std::size_t tamanho);
+
 // A file written beside its target, closed and removed (when it still has its name) on every path that does not
 // place it.
 class TArquivoTemporario {
@@ -55,17 +64,26 @@ class TArquivoTemporario {
 
     // Creates `nome` (never an existing entry), empty, readable and writable only by its owner.
     bool Criar(const std::string& nome);
+    // Creates the file in the folder of `destino` without any name where the file system allows it, so that a
+    // process killed meanwhile leaves nothing behind; otherwise under NomeTemporarioAoLado(destino, prefixo, marca).
+    // A nameless file takes such a name when it is concluded.
+    bool CriarSemNome(const std::string& destino, const std::string& prefixo, const std::string& marca);
     // Appends the whole regular file `origem` (not followed when it is a link); ModoOrigem() then gives its mode.
     bool CopiarDe(const std::string& origem);
     mode_t ModoOrigem() const { return m_modoOrigem; }
-    // Gives the file `modo` (reduced to the permitted bits), writes it to disk and closes it.
+    // Gives the file `modo` (reduced to the permitted bits), writes it to disk, gives a nameless file its name and
+    // closes it.
     bool Concluir(mode_t modo);
+    // True while the concluded file's name still leads to the file this object wrote (nobody put another file
+    // there meanwhile).
+    bool MesmoArquivo() const;
     // Renames the file over `destino`; on success the file is placed and nothing remains to remove.
     bool Substituir(const std::string& destino);
     // Links the file to `destino` when nothing is there (never replacing an entry), then drops its own name.
     bool LigarSemSobrescrever(const std::string& destino);
 
     const std::string& Nome() const { return m_nome; }
+    // Open (readable and writable) until Concluir.
     int fd() const { return m_fd; }
     // The system's error number of the last failure (ENOSPC, EACCES, ...).
     int Erro() const { return m_erro; }
@@ -74,13 +92,20 @@ class TArquivoTemporario {
     bool Falhou();
     int m_fd = -1;
     std::string m_nome;
+    std::string m_nomeAoConcluir; // the name a nameless file takes
     int m_erro = 0;
     mode_t m_modoOrigem = 0;
+    dev_t m_dispositivo = 0;
+    ino_t m_inode = 0;
 };
 
 // A name beside `destino` for a file of this process: `prefixo` + the last part of `destino` + `marca` + the
 // process id + "-" + a sequence number.
 std::string NomeTemporarioAoLado(const std::string& destino, const std::string& prefixo, const std::string& marca);
+
+// Removes, in `pasta`, the files named by NomeTemporarioAoLado with `prefixo` and `marca` whose process no longer
+// runs (it was killed before it could remove them). Files of running processes stay. Returns how many went.
+int RemoverTemporariosAbandonados(const std::string& pasta, const std::string& prefixo, const std::string& marca);
 
 // An exclusive lock on a folder (flock on the folder itself: the system releases it when the process ends,
 // however it ends), held while the object lives.

@@ -1,23 +1,22 @@
 #include "update/ClienteFTP.h"
 
 #include "platform/BibliotecaDinamica.h"
+#include "platform/EfeitosArquivo.h"
 #include "platform/Excecoes.h"
 #include "platform/SinaisTermino.h"
 #include "platform/TextoSistema.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,10 +130,18 @@ struct TRecepcao {
     bool excedeu = false;
     const TProgressoTransferencia* progresso = nullptr;
     bool cancelado = false;
+    // The size of the body when the session learnt it before the download (-1: the server could not tell);
+    // curl is then not asked to learn it again.
+    std::optional<std::int64_t> tamanhoSabido;
+    // The number of a "213" reply to a SIZE of this request; -1 without one.
+    bool esperaTamanho = false;
+    std::int64_t tamanhoRespondido = -1;
 
     static int AoProgredir(void* usuario, curl_off_t total, curl_off_t agora, curl_off_t, curl_off_t)
     {
         auto* recepcao = static_cast<TRecepcao*>(usuario);
+        if (total <= 0 && recepcao->tamanhoSabido)
+            total = static_cast<curl_off_t>(*recepcao->tamanhoSabido);
         if (recepcao->limite >= 0 && total > recepcao->limite) {
             recepcao->excedeu = true;
             return 1;
@@ -161,6 +168,12 @@ struct TRecepcao {
                 recepcao->recusa = linha;
             else
                 recepcao->recusa.clear();
+            if (recepcao->esperaTamanho && linha.compare(0, 4, "213 ") == 0) {
+                const std::string numero = linha.substr(4);
+                if (!numero.empty() && numero.size() <= 18 &&
+                    std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    recepcao->tamanhoRespondido = std::stoll(numero);
+            }
         }
         return tamanho * n;
     }
@@ -175,16 +188,9 @@ struct TRecepcao {
             recepcao->excedeu = true;
             return 0;
         }
-        size_t escritos = 0;
-        while (escritos < total) {
-            ssize_t r = ::write(recepcao->arquivo, dados + escritos, total - escritos);
-            if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                recepcao->erroEscrita = errno;
-                return 0;
-            }
-            escritos += static_cast<size_t>(r);
+        if (const int erro = EscreverTudo(recepcao->arquivo, dados, total); erro != 0) {
+            recepcao->erroEscrita = erro;
+            return 0;
         }
         recepcao->recebidos += static_cast<std::int64_t>(total);
         return total;
@@ -215,21 +221,27 @@ struct TSessao {
     TConfiguracao configuracao;
     char erro[CURL_ERROR_SIZE] = {};
     TRecepcao recepcao;
+    // What the server answered to SIZE on this session, by remote name.
+    std::map<std::string, std::int64_t> tamanhos;
+    // Whether the control connection is in binary mode (TYPE I).
+    bool binario = false;
 
     TSessao() = default;
     TSessao(const TSessao&) = delete;
     TSessao& operator=(const TSessao&) = delete;
     ~TSessao() { Fechar(); }
 
-    // Closes the connections (QUIT on each) and releases the handles.
+    // Closes the connections and releases the handles. The farewell (QUIT) is sent, its answer not waited for:
+    // with the control connection closed for reading, curl's wait for it ends at once. After a termination
+    // signal not even the farewell goes: the connection is cut before it.
     void Fechar()
     {
-        // After a termination signal the server is not waited for: the control connection is cut before the
-        // farewell, which then fails at once.
+        tamanhos.clear();
+        binario = false;
         curl_socket_t controle = CURL_SOCKET_BAD;
-        if (curl && TerminoSolicitado() && Curl().easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &controle) == CURLE_OK &&
+        if (curl && Curl().easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &controle) == CURLE_OK &&
             controle != CURL_SOCKET_BAD)
-            ::shutdown(controle, SHUT_RDWR);
+            ::shutdown(controle, TerminoSolicitado() ? SHUT_RDWR : SHUT_RD);
         if (multi && curl && anexado)
             Curl().multi_remove_handle(multi, curl);
         anexado = false;
@@ -241,10 +253,12 @@ struct TSessao {
         curl = nullptr;
     }
 
-    // Runs one request on the path (relative to the login folder): without body (login only, or
-    // SIZE), or with the body written to the descriptor.
+    // Runs one request on the path (relative to the login folder): without body (login only), or with the body
+    // written to the descriptor. `comandos` are sent on the control connection after the login, in order (one
+    // that begins with "*" may be refused); a "213" answer among them is kept as the size asked.
     CURLcode Executar(const TConfiguracao& ftp, const std::string& caminho, bool semCorpo, int destino,
-                      std::int64_t limite = -1, const TProgressoTransferencia* progresso = nullptr)
+                      std::int64_t limite = -1, const TProgressoTransferencia* progresso = nullptr,
+                      std::vector<std::string> comandos = {}, std::optional<std::int64_t> tamanhoSabido = {})
     {
         if (!multi)
             multi = Curl().multi_init();
@@ -269,6 +283,12 @@ struct TSessao {
         Curl().easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
         Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ftp.tempoConexaoMs);
         Curl().easy_setopt(h, CURLOPT_NOBODY, semCorpo ? 1L : 0L);
+        std::vector<curl_slist> listaComandos(comandos.size());
+        for (std::size_t i = 0; i < comandos.size(); ++i)
+            listaComandos[i] = {comandos[i].data(), i + 1 < comandos.size() ? &listaComandos[i + 1] : nullptr};
+        Curl().easy_setopt(h, CURLOPT_QUOTE, listaComandos.empty() ? nullptr : listaComandos.data());
+        // A size already known is not asked again before the download.
+        Curl().easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, tamanhoSabido ? 1L : 0L);
 
         // Dead peer: keep-alive probes, and a limit on silence while a reply or data is awaited.
         long silencio = ftp.silencioS;
@@ -287,6 +307,9 @@ struct TSessao {
         recepcao.excedeu = false;
         recepcao.progresso = progresso;
         recepcao.cancelado = false;
+        recepcao.tamanhoSabido = tamanhoSabido;
+        recepcao.esperaTamanho = !comandos.empty();
+        recepcao.tamanhoRespondido = -1;
         erro[0] = 0;
         Curl().easy_setopt(h, CURLOPT_NOPROGRESS, destino >= 0 || progresso ? 0L : 1L);
         Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TRecepcao::AoProgredir);
@@ -298,6 +321,8 @@ struct TSessao {
         CURLcode r = Rodar(h);
         recepcao.arquivo = -1;
         recepcao.progresso = nullptr;
+        recepcao.esperaTamanho = false;
+        Curl().easy_setopt(h, CURLOPT_QUOTE, nullptr);
         return r;
     }
 
@@ -349,20 +374,6 @@ struct TSessao {
     {
         if (!conectado)
             throw Exception("Falha na comunicação com o \"FTP\": não há conexão aberta.");
-    }
-};
-
-// A temporary file that is removed unless it is kept.
-struct TArquivoTemporario {
-    std::string caminho;
-    int fd = -1;
-
-    ~TArquivoTemporario()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        if (!caminho.empty())
-            ::unlink(caminho.c_str());
     }
 };
 
@@ -420,21 +431,34 @@ bool TClienteFTP::Connected() const
 void TClienteFTP::Disconnect()
 {
     F->conectado = false;
-    // The farewell (QUIT) waits for the server's answer within the same limit of silence.
     F->Fechar();
 }
 
 std::int64_t TClienteFTP::Size(const std::string& nomeRemoto)
 {
     F->ExigirSessao();
-    CURLcode r = F->Executar(F->configuracao, nomeRemoto, true, -1);
-    if (r == CURLE_REMOTE_FILE_NOT_FOUND)
-        return -1;
-    if (r != CURLE_OK)
-        F->Falhar(r);
+    ConferirNomeFTP(nomeRemoto);
+    // SIZE alone on the login folder: curl's own size request of a file adds a REST 0, and its download asks the
+    // size again; the answer is kept for this name's download. Servers tell the size only in binary mode, which
+    // the connection is put in once.
+    for (int vez = 1;; ++vez) {
+        const bool comTipo = !F->binario;
+        std::vector<std::string> comandos{"*SIZE " + nomeRemoto};
+        if (comTipo)
+            comandos.insert(comandos.begin(), "TYPE I");
+        CURLcode r = F->Executar(F->configuracao, "", true, -1, -1, nullptr, comandos);
+        if (r != CURLE_OK)
+            F->Falhar(r);
+        // A control connection that the server had closed was opened again: still in text mode.
+        long novas = 0;
+        Curl().easy_getinfo(F->curl, CURLINFO_NUM_CONNECTS, &novas);
+        F->binario = comTipo || novas == 0;
+        if (F->binario || vez == 2)
+            break;
+    }
     // Known only when SIZE was answered with 213; a refused SIZE leaves it at -1.
-    curl_off_t tamanho = -1;
-    Curl().easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
+    const std::int64_t tamanho = F->recepcao.tamanhoRespondido;
+    F->tamanhos[nomeRemoto] = tamanho;
     return tamanho;
 }
 
@@ -442,7 +466,15 @@ std::int64_t TClienteFTP::Baixar(const std::string& nomeRemoto, int destino, std
                                  const TProgressoTransferencia& progresso)
 {
     F->ExigirSessao();
-    CURLcode r = F->Executar(F->configuracao, nomeRemoto, false, destino, limiteBytes, &progresso);
+    std::optional<std::int64_t> sabido;
+    if (const auto achado = F->tamanhos.find(nomeRemoto); achado != F->tamanhos.end())
+        sabido = achado->second;
+    CURLcode r = F->Executar(F->configuracao, nomeRemoto, false, destino, limiteBytes, &progresso, {}, sabido);
+    // On a control connection opened again during the download, only a download that went through has put it in
+    // binary mode.
+    long novas = 0;
+    if (Curl().easy_getinfo(F->curl, CURLINFO_NUM_CONNECTS, &novas) == CURLE_OK && novas > 0)
+        F->binario = r == CURLE_OK;
     if (F->recepcao.excedeu)
         throw ETransferenciaGrande("O arquivo \"" + nomeRemoto + "\" é maior que o limite de " +
                                    std::to_string(limiteBytes) + " bytes desta transferência.");
@@ -459,8 +491,9 @@ std::int64_t TClienteFTP::Baixar(const std::string& nomeRemoto, int destino, std
 
     // curl compares the bytes with the size the server announced only when it learnt one, and not in
     // every path: compare here as well, a short file is a broken transfer.
-    curl_off_t anunciado = -1;
-    Curl().easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    curl_off_t anunciado = sabido ? static_cast<curl_off_t>(*sabido) : -1;
+    if (!sabido)
+        Curl().easy_getinfo(F->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
     if (anunciado >= 0 && anunciado != F->recepcao.recebidos)
         throw ETransferenciaCurta("Falha na comunicação com o \"FTP\": chegaram " +
                                   std::to_string(F->recepcao.recebidos) + " de " + std::to_string(anunciado) +
@@ -472,34 +505,19 @@ void TClienteFTP::Get(const std::string& nomeRemoto, const std::string& caminhoL
 {
     F->ExigirSessao();
     // Beside the target, so that the final rename stays inside one file system.
-    static std::atomic<unsigned> sequencia{0};
     TArquivoTemporario temporario;
-    temporario.caminho = caminhoLocal + ".baixando-" + std::to_string(::getpid()) + "-" + std::to_string(++sequencia);
-    temporario.fd = ::open(temporario.caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (temporario.fd < 0) {
-        int erro = errno;
-        temporario.caminho.clear();
-        throw EInOutError(FalhaDeGravacao(caminhoLocal, erro));
-    }
-    // Replacing a file keeps its permissions, as writing over it would.
-    struct stat atual {};
-    if (::stat(caminhoLocal.c_str(), &atual) == 0)
-        ::fchmod(temporario.fd, atual.st_mode & 07777);
-
+    if (!temporario.Criar(NomeTemporarioAoLado(caminhoLocal, "", ".baixando-")))
+        throw EInOutError(FalhaDeGravacao(caminhoLocal, temporario.Erro()));
     try {
-        Baixar(nomeRemoto, temporario.fd);
+        Baixar(nomeRemoto, temporario.fd());
     }
     catch (const EInOutError&) {
         throw EInOutError(FalhaDeGravacao(caminhoLocal, F->recepcao.erroEscrita));
     }
-
-    int fechado = ::close(temporario.fd);
-    temporario.fd = -1;
-    if (fechado != 0)
-        throw EInOutError(FalhaDeGravacao(caminhoLocal, errno));
-    if (::rename(temporario.caminho.c_str(), caminhoLocal.c_str()) != 0)
-        throw EInOutError(FalhaDeGravacao(caminhoLocal, errno));
-    temporario.caminho.clear();
+    // Replacing a file keeps its permissions, as writing over it would.
+    if (!temporario.Concluir(ModoDaSubstituicao(caminhoLocal, ModoComMascara(0666))) ||
+        !temporario.Substituir(caminhoLocal))
+        throw EInOutError(FalhaDeGravacao(caminhoLocal, temporario.Erro()));
 
     if (OnAfterGet)
         OnAfterGet();

@@ -84,10 +84,12 @@ class TClienteFTP {
     void Connect();
     // True while the control connection is open and the server has not closed it.
     bool Connected() const;
-    // Says goodbye to the server (QUIT) and closes the connection; harmless when not connected.
+    // Says goodbye to the server (QUIT) and closes the connection without waiting for its answer; harmless when
+    // not connected.
     void Disconnect();
 
-    // The size the server gives for the file (SIZE answered with 213), otherwise -1.
+    // The size the server gives for the file (SIZE answered with 213), otherwise -1. A later Get or Baixar of the
+    // same name on this session takes it as the size to expect and does not ask it again.
     std::int64_t Size(const std::string& nomeRemoto);
 
     // Fetches the remote file into caminhoLocal, replacing an existing file, never resuming. The bytes

@@ -5,11 +5,18 @@
 #include <cstdint>
 #include <string>
 
+// What a fetch is about: the file's name and, when it is one of a list (the update's), its place in it.
+struct TArquivoEmBusca {
+    std::string nome;
+    int numero = 0;     // from 1; 0 when the file is fetched alone (a module, the connection)
+    int quantidade = 0; // the files of the list
+};
+
 class TProgressoBusca {
   public:
     virtual ~TProgressoBusca() = default;
-    // The fetch of `arquivo` begins (a module fetch gives the file's name; the update "<name> (n de m)").
-    virtual void Iniciar(const std::string& arquivo) = 0;
+    // The fetch of `arquivo` begins.
+    virtual void Iniciar(const TArquivoEmBusca& arquivo) = 0;
     // Bytes arrived and the size announced (-1: unknown); false when the user cancelled.
     virtual bool Atualizar(std::int64_t recebidos, std::int64_t total) = 0;
     // The fetch ended (before any message about it is shown).

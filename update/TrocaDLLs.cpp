@@ -276,12 +276,12 @@ class Progresso {
     Progresso(const Progresso&) = delete;
     Progresso& operator=(const Progresso&) = delete;
 
-    void Iniciar(const std::string& texto)
+    void Iniciar(const TArquivoEmBusca& arquivo)
     {
         if (!m_p)
             return;
         Terminar();
-        m_p->Iniciar(texto);
+        m_p->Iniciar(arquivo);
         m_ativo = true;
     }
     bool Atualizar(std::int64_t recebidos, std::int64_t total) { return m_p ? m_p->Atualizar(recebidos, total) : true; }
@@ -452,7 +452,7 @@ void ConectarFTP()
     ftp.Disconnect();
 
     Progresso progresso;
-    progresso.Iniciar(TEXTO_PROGRESSO_CONEXAO);
+    progresso.Iniciar({TEXTO_PROGRESSO_CONEXAO});
     ftp.AoEsperarConexao = [&progresso](std::int64_t, std::int64_t) { return progresso.Atualizar(0, -1); };
     for (int tentativa = 1; tentativa <= TENTATIVAS_CONEXAO_FTP && !ftp.Connected(); ++tentativa) {
         try {
@@ -642,7 +642,7 @@ void CopiarDLLs()
             const TLinhaModulo& registro = ArquivosAtualizacao[i];
             nome = registro.NomeArquivo;
             const TCaminhos c(pasta, nome, TListagemPastas());
-            progresso.Iniciar(nome + " (" + std::to_string(i + 1) + " de " + std::to_string(total) + ")");
+            progresso.Iniciar({nome, static_cast<int>(i + 1), static_cast<int>(total)});
             std::string remoto = NomeRemoto(nome);
             tamanhoServidor = FtpAtualizacao->Size(remoto);
             // A server whose names match only in the case the disk spells them.

@@ -98,7 +98,11 @@ TEST_F(VersaoModuloReal, VersaoDiferenteEBuscadaEAceita)
         EXPECT_EQ(MensagemDe([&] { Verificar(); }), "(nenhum erro)") << noDisco;
         EXPECT_TRUE(LerArquivo(caminho) == Modulo("1.6.0.123")) << noDisco;
     }
-    EXPECT_EQ(Contar(s.Log(), "RETR Protocolo.exe"), 3);
+    const std::vector<std::string> log = s.Log();
+    EXPECT_EQ(Contar(log, "RETR Protocolo.exe"), 3);
+    // One size request per fetch: the download takes that size and neither asks it again nor probes with REST.
+    EXPECT_EQ(Contar(log, "SIZE Protocolo.exe"), 3);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("REST", 0) == 0; }), 0);
     EXPECT_TRUE(caixas.caixas.empty());
 }
 
@@ -258,7 +262,7 @@ TEST_F(VersaoModuloReal, BuscaCanceladaOuInterrompidaDeixaOArquivoComoEstava)
 {
     struct Cancela : TProgressoBusca {
         bool cancelar = false;
-        void Iniciar(const std::string&) override {}
+        void Iniciar(const TArquivoEmBusca&) override {}
         bool Atualizar(std::int64_t, std::int64_t) override { return !cancelar; }
         void Terminar() override {}
     } progresso;

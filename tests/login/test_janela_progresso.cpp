@@ -17,25 +17,37 @@
 
 namespace {
 
-TEST(TextoProgresso, KeepsTheUpdateCountOutsideTheQuotes)
+TEST(TextoProgresso, NameInQuotesAndTheUpdateCountAfterThem)
 {
     struct Caso {
-        const char* arquivo;
+        TArquivoEmBusca arquivo;
         std::int64_t recebidos;
         std::int64_t total;
         const char* texto;
+        const char* linha; // the text mode's
     };
     const Caso casos[] = {
-        {"Protocolo.exe", 0, -1, "Buscando \"Protocolo.exe\" no \"FTP\"...\n0 bytes recebidos"},
-        {"Lib\\Comum.dll (2 de 15)", 512, 2048,
-         "Buscando \"Lib\\Comum.dll\" no \"FTP\" (2 de 15)...\n512 de 2048 bytes recebidos"},
-        // Parentheses that are not a count belong to the name.
-        {"Relatório (cópia).dll", 1, 2, "Buscando \"Relatório (cópia).dll\" no \"FTP\"...\n1 de 2 bytes recebidos"},
-        {"a (x de 2)", 0, 0, "Buscando \"a (x de 2)\" no \"FTP\"...\n0 de 0 bytes recebidos"},
-        {" (1 de 2)", 0, -1, "Buscando \" (1 de 2)\" no \"FTP\"...\n0 bytes recebidos"},
+        {{"Protocolo.exe"},
+         0,
+         -1,
+         "Buscando \"Protocolo.exe\" no \"FTP\"...\n0 bytes recebidos",
+         "[progresso] Protocolo.exe: 0 de ? bytes"},
+        {{"Lib\\Comum.dll", 2, 15},
+         512,
+         2048,
+         "Buscando \"Lib\\Comum.dll\" no \"FTP\" (2 de 15)...\n512 de 2048 bytes recebidos",
+         "[progresso] Lib\\Comum.dll (2 de 15): 512 de 2048 bytes"},
+        // A name that looks like a count is only a name.
+        {{"a (1 de 2)"},
+         0,
+         0,
+         "Buscando \"a (1 de 2)\" no \"FTP\"...\n0 de 0 bytes recebidos",
+         "[progresso] a (1 de 2): 0 de 0 bytes"},
     };
-    for (const Caso& caso : casos)
-        EXPECT_EQ(TextoProgresso(caso.arquivo, caso.recebidos, caso.total), caso.texto) << caso.arquivo;
+    for (const Caso& caso : casos) {
+        EXPECT_EQ(TextoProgresso(caso.arquivo, caso.recebidos, caso.total), caso.texto) << caso.arquivo.nome;
+        EXPECT_EQ(LinhaProgresso(caso.arquivo, caso.recebidos, caso.total), caso.linha) << caso.arquivo.nome;
+    }
 }
 
 TEST(JanelaAtualizacao, ShowsEachFileAndWaitAndHidesAtTheEnd)
@@ -51,7 +63,7 @@ TEST(JanelaAtualizacao, ShowsEachFileAndWaitAndHidesAtTheEnd)
     EXPECT_TRUE(janela.isVisible());
     EXPECT_EQ(janela.Texto(), "Aguardando a atualização de outra cópia do \"ATIVADOR\"...");
 
-    janela.Iniciar("Comum.dll (1 de 2)");
+    janela.Iniciar({"Comum.dll", 1, 2});
     EXPECT_TRUE(janela.isVisible());
     EXPECT_TRUE(janela.Atualizar(300, 1000));
     EXPECT_EQ(janela.Texto(), "Buscando \"Comum.dll\" no \"FTP\" (1 de 2)...\n300 de 1000 bytes recebidos");
@@ -68,13 +80,13 @@ TEST(JanelaAtualizacao, CancelAndCloseEndTheTransferOrTheWait)
     unsetenv("ATIVADOR_DIALOGOS");
     TJanelaProgresso janela(nullptr);
 
-    janela.Iniciar("Comum.dll (1 de 1)");
+    janela.Iniciar({"Comum.dll", 1, 1});
     QTest::mouseClick(janela.btCancelar, Qt::LeftButton);
     EXPECT_FALSE(janela.Atualizar(10, 100));
     janela.Terminar();
 
     // The next file starts afresh.
-    janela.Iniciar("Outra.dll (2 de 2)");
+    janela.Iniciar({"Outra.dll", 2, 2});
     EXPECT_TRUE(janela.Atualizar(10, 100));
     janela.Terminar();
 
@@ -114,7 +126,7 @@ TEST(JanelaAtualizacao, TextModeWritesLinesAndOpensNoWindow)
     const std::string linhas = ErroPadraoDe([&] {
         EXPECT_TRUE(janela.Esperar("Aguardando a outra cópia..."));
         EXPECT_TRUE(janela.Esperar("Aguardando a outra cópia..."));
-        janela.Iniciar("Comum.dll (1 de 2)");
+        janela.Iniciar({"Comum.dll", 1, 2});
         EXPECT_TRUE(janela.Atualizar(5, 10));
         EXPECT_TRUE(janela.Atualizar(10, 10));
         janela.Terminar();

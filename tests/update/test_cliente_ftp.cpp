@@ -10,9 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -44,6 +51,19 @@ std::vector<std::string> Arquivos(const fs::path& pasta)
 long Contar(const std::vector<std::string>& log, const std::string& linha)
 {
     return std::count(log.begin(), log.end(), linha);
+}
+
+// The server's log once the session has ended ("FIM"): the client does not wait for the server's farewell, so
+// the server may still be writing it when the client is done.
+std::vector<std::string> LogAteOFim(const TServidorFTP& servidor)
+{
+    for (int i = 0; i < 500; ++i) {
+        const std::vector<std::string> log = servidor.Log();
+        if (Contar(log, "FIM") > 0)
+            return log;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return servidor.Log();
 }
 
 // The workstation's folder that receives the downloads.
@@ -115,10 +135,13 @@ TEST_P(ClienteFTPModo, UmaSoConexaoELoginServemATodosOsComandos)
     EXPECT_TRUE(Ler(local / "Lib Comum.dll") == biblioteca);
     EXPECT_EQ(Arquivos(local.Caminho()), (std::vector<std::string>{"Lib Comum.dll", "Modulo.exe"}));
 
-    auto log = servidor.Log();
+    auto log = LogAteOFim(servidor);
     EXPECT_EQ(Contar(log, "CONEXAO"), 1);
     EXPECT_EQ(Contar(log, "LOGIN ativador"), 1);
     EXPECT_EQ(Contar(log, "RETR Executaveis/Lib Comum.dll"), 1);
+    // Each size asked once: the download takes it and neither asks it again nor probes with REST.
+    EXPECT_EQ(Contar(log, "SIZE Modulo.exe"), 1);
+    EXPECT_EQ(Contar(log, "SIZE Executaveis/Lib Comum.dll"), 1);
     EXPECT_EQ(Contar(log, "QUIT"), 1);
     long dadosPassivos =
         std::count_if(log.begin(), log.end(), [](const std::string& l) { return l == "EPSV" || l == "PASV"; });
@@ -128,7 +151,7 @@ TEST_P(ClienteFTPModo, UmaSoConexaoELoginServemATodosOsComandos)
     EXPECT_EQ(dadosPassivos > 0, passivo);
     EXPECT_EQ(dadosAtivos > 0, !passivo);
     for (const auto& linha : log)
-        EXPECT_TRUE(linha.rfind("REST ", 0) != 0 || linha == "REST 0") << linha;
+        EXPECT_NE(linha.rfind("REST", 0), 0u) << linha;
 }
 
 INSTANTIATE_TEST_SUITE_P(PassivoEAtivo, ClienteFTPModo, ::testing::Bool());
@@ -210,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
     ServidorFalho, ClienteFTPFalha,
     ::testing::Values(
         // Half the file, then "226 Transfer complete.": shorter than the size the server gave.
-        FalhaDeTransferencia{"curto-Modulo.exe", "bytes remaining", 0, 60},
+        FalhaDeTransferencia{"curto-Modulo.exe", "chegaram 1572864 de 3145728 bytes de \"curto-Modulo.exe\"", 0, 60},
         // Both connections reset in mid-transfer.
         FalhaDeTransferencia{"queda-Modulo.exe", "Connection reset", 0, 60},
         // The server stops sending and answering, closing nothing: the silence limit ends the wait...
@@ -312,6 +335,111 @@ TEST(ClienteFTP, EsperaPelaConexaoChamaOGanchoEOCancelamentoADesiste)
     EXPECT_EQ(chamadas, 3);
     EXPECT_FALSE(ftp.Connected());
     escuta.Fechar();
+}
+
+// A server that logs the client in and never answers its farewell (QUIT). It says whether the client closed the
+// connection while the answer was still owed, or waited until the server gave up and answered.
+class ServidorSemDespedida {
+  public:
+    ServidorSemDespedida()
+    {
+        m_escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (m_escuta < 0 || ::bind(m_escuta, reinterpret_cast<sockaddr*>(&endereco), tamanho) != 0 ||
+            ::listen(m_escuta, 1) != 0 ||
+            ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+            throw std::runtime_error("o servidor de teste não abriu");
+        m_porta = ntohs(endereco.sin_port);
+        m_tarefa = std::thread([this] { Atender(); });
+    }
+    ~ServidorSemDespedida()
+    {
+        if (m_tarefa.joinable())
+            m_tarefa.join();
+        ::close(m_escuta);
+    }
+    int Porta() const { return m_porta; }
+    // What happened after the farewell; waits for the session to end.
+    std::string Desfecho()
+    {
+        m_tarefa.join();
+        return m_desfecho;
+    }
+
+  private:
+    void Atender()
+    {
+        // A client that never comes does not hold the test.
+        pollfd espera{m_escuta, POLLIN, 0};
+        if (::poll(&espera, 1, 30000) != 1)
+            return;
+        const int c = ::accept4(m_escuta, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0)
+            return;
+        auto enviar = [c](const std::string& texto) { ::send(c, texto.data(), texto.size(), MSG_NOSIGNAL); };
+        enviar("220 pronto\r\n");
+        std::string recebido;
+        char bloco[256];
+        for (;;) {
+            const std::size_t fim = recebido.find("\r\n");
+            if (fim == std::string::npos) {
+                const ssize_t n = ::recv(c, bloco, sizeof bloco, 0);
+                if (n <= 0)
+                    break;
+                recebido.append(bloco, static_cast<std::size_t>(n));
+                continue;
+            }
+            const std::string comando = recebido.substr(0, fim);
+            recebido.erase(0, fim + 2);
+            if (comando.rfind("USER", 0) == 0)
+                enviar("331 senha\r\n");
+            else if (comando.rfind("PASS", 0) == 0)
+                enviar("230 entrou\r\n");
+            else if (comando == "PWD")
+                enviar("257 \"/\"\r\n");
+            else if (comando == "QUIT") {
+                // The answer is owed for up to 20 seconds: a client that waits for it gets it then.
+                pollfd p{c, POLLIN, 0};
+                char resto = 0;
+                if (::poll(&p, 1, 20000) == 1 && ::recv(c, &resto, 1, 0) == 0) {
+                    m_desfecho = "fechada sem esperar a resposta";
+                }
+                else {
+                    enviar("221 adeus\r\n");
+                    m_desfecho = "esperou a resposta";
+                }
+                break;
+            }
+            else
+                enviar("502 não\r\n");
+        }
+        ::close(c);
+    }
+
+    int m_escuta = -1;
+    int m_porta = 0;
+    std::thread m_tarefa;
+    std::string m_desfecho = "sem despedida";
+};
+
+// The farewell goes, and the connection is closed without waiting for the server's answer: a slow or silent
+// server does not hold whatever comes next.
+TEST(ClienteFTP, DespedidaNaoEsperaAResposta)
+{
+    ServidorSemDespedida servidor;
+    TClienteFTP ftp;
+    ftp.Host = "127.0.0.1";
+    ftp.Port = servidor.Porta();
+    ftp.Username = "ativador";
+    ftp.Password = "segredo";
+    ftp.Connect();
+    ASSERT_TRUE(ftp.Connected());
+    ftp.Disconnect();
+    EXPECT_FALSE(ftp.Connected());
+    EXPECT_EQ(servidor.Desfecho(), "fechada sem esperar a resposta");
 }
 
 } // namespace

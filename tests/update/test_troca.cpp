@@ -83,10 +83,13 @@ class ProgressoGravado : public TProgressoBusca {
     }
     ~ProgressoGravado() override { InstalarProgressoAtualizacao(nullptr); }
 
-    void Iniciar(const std::string& arquivo) override
+    void Iniciar(const TArquivoEmBusca& arquivo) override
     {
-        m_atual = arquivo;
-        Evento("Iniciar " + arquivo);
+        m_atual = arquivo.nome;
+        const std::string posicao = arquivo.numero > 0 ? " (" + std::to_string(arquivo.numero) + " de " +
+                                                             std::to_string(arquivo.quantidade) + ")"
+                                                       : "";
+        Evento("Iniciar " + arquivo.nome + posicao);
     }
     bool Atualizar(std::int64_t recebidos, std::int64_t total) override
     {
@@ -202,6 +205,14 @@ class Cenario {
         const std::vector<std::string> log = servidor.Log();
         return static_cast<int>(std::count(log.begin(), log.end(), "RETR " + remoto));
     }
+    // How many of the server's log lines are `comando` or begin with it and a blank.
+    int Pedidos(const std::string& comando) const
+    {
+        const std::vector<std::string> log = servidor.Log();
+        return static_cast<int>(std::count_if(log.begin(), log.end(), [&comando](const std::string& linha) {
+            return linha == comando || linha.rfind(comando + " ", 0) == 0;
+        }));
+    }
     std::vector<std::string> Caixas() const
     {
         std::vector<std::string> textos;
@@ -295,6 +306,9 @@ TEST(Troca, UmDownloadBomTrocaAsDuasPastasEMantemOModo)
               (std::vector<std::string>{"Ativador.log", "Comum.dll", "Executaveis/"}));
     EXPECT_EQ(Conteudo(c.ambiente.pasta / "Executaveis"), std::vector<std::string>{"Comum.dll"});
     EXPECT_EQ(c.Retr("Comum.dll"), 1);
+    // The size is asked once, and the download does not ask it again nor probe with REST.
+    EXPECT_EQ(c.Pedidos("SIZE"), 1);
+    EXPECT_EQ(c.Pedidos("REST"), 0);
     EXPECT_EQ(c.ambiente.Log(), Linhas({OK}) + Comparar("Comum.dll", LOCAL_16) +
                                     Linhas({Vespera("Comum.dll"), Exec("Comum.dll"), COLETA, FINAL}));
     EXPECT_TRUE(c.Caixas().empty());
