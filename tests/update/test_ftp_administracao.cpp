@@ -152,7 +152,10 @@ TEST(ClienteFTPTLS, ServidorComCertificadoDaACConfigurada)
     ftp.ExigirTLS = true;
     ftp.ArquivoCA = servidor.ArquivoCA();
     ftp.Connect();
+    // Nothing the protection sends after the handshake makes the session look closed.
+    EXPECT_TRUE(ftp.Connected());
     EnviarEConferir(ftp, servidor, local);
+    EXPECT_TRUE(ftp.Connected());
     ftp.Disconnect();
     const auto log = servidor.Log();
     // Every connection (a refused command may cost one) was protected, its data channel too.
