@@ -205,7 +205,8 @@ int main(int argc, char** argv)
         // The row: by the whole name given, or by the file's name as the last part of a registered name.
         const std::string procurado = opcoes.nome.empty() ? UltimaParte(opcoes.arquivo) : opcoes.nome;
         std::vector<TRegistro> achados;
-        for (const TRegistro& r : ArquivosDesktop(conexao)) {
+        const std::vector<TRegistro> desktop = ArquivosDesktop(conexao);
+        for (const TRegistro& r : desktop) {
             const bool nomeConfere = opcoes.nome.empty() ? IguaisSemCaixa(UltimaParte(r.nome), procurado)
                                                          : IguaisSemCaixa(NomeNoFTP(r.nome), NomeNoFTP(procurado));
             if (nomeConfere && (!opcoes.modulo || *opcoes.modulo == r.modulo))
@@ -345,7 +346,11 @@ int main(int argc, char** argv)
         std::string outraCaixa;
         if (ftp.Size(remoto) < 0) {
             const std::string noServidor = TNomesServidor(ftp).NomeNoServidor(remoto);
-            if (noServidor != remoto && ftp.Size(noServidor) >= 0)
+            // ... unless another row registers that very spelling.
+            bool deOutro = false;
+            for (const TRegistro& r : desktop)
+                deOutro = deOutro || (r.id != registro.id && NomeNoFTP(r.nome) == noServidor);
+            if (noServidor != remoto && !deOutro && ftp.Size(noServidor) >= 0)
                 outraCaixa = noServidor;
         }
 
