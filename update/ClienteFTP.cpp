@@ -247,6 +247,8 @@ struct TListaComandos {
     {
         for (const std::string& comando : comandos) {
             curl_slist* nova = Curl().slist_append(lista, comando.c_str());
+            if (!nova && lista)
+                Curl().slist_free_all(lista);
             if (!nova)
                 throw Exception("Falha na comunicação com o \"FTP\": memória insuficiente.");
             lista = nova;

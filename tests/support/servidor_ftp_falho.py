@@ -314,6 +314,16 @@ def main():
         criar_certificados(opcoes.tls)
         ControleProtegido.certfile = os.path.join(opcoes.tls, "servidor.pem")
         ControleProtegido.keyfile = os.path.join(opcoes.tls, "servidor.key")
+        # TLS 1.2 at most: a TLS 1.3 server sends its session tickets after the handshake, also on a data connection
+        # that only uploads; the client closes that connection with the tickets unread, the system then resets it
+        # and drops the upload's last bytes, and this server still answers 226. (publicar-modulo's size and
+        # digest checks catch it; the tests here are about the rest.)
+        from OpenSSL import SSL
+        contexto = SSL.Context(SSL.TLS_METHOD)
+        contexto.set_max_proto_version(SSL.TLS1_2_VERSION)
+        contexto.use_certificate_chain_file(ControleProtegido.certfile)
+        contexto.use_privatekey_file(ControleProtegido.keyfile)
+        ControleProtegido.ssl_context = contexto
         manipulador = ControleProtegido
     manipulador.authorizer = autorizador
     manipulador.sem_size = opcoes.sem_size
