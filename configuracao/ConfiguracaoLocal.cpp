@@ -2,6 +2,7 @@
 
 #include "configuracao/Lib_Variaveis.h"
 #include "platform/Aplicacao.h"
+#include "platform/Excecoes.h"
 #include "platform/Mensagens.h"
 #include "platform/PastaPrograma.h"
 #include "platform/PerfilIni.h"
@@ -73,4 +74,18 @@ void LerConfiguracaoLocal(bool interativo, std::string& mensagem)
     DadosConexao.SenhaCripto = LerPerfilPrivado("CONEXAO", "PASSWORD_CRYPTO", "<SENHA CRYPTO NAO ESPECIFICADA>", ini);
     ControleExe.Atualizando = LerPerfilPrivado("ATUALIZANDO", "VALOR", PARAMETRO_NAO_ESPECIFICADO, ini);
     ControleExe.AtivadorTrivonex = LerPerfilPrivado("ATIVADOR_TRIVONEX", "VALOR", PARAMETRO_NAO_ESPECIFICADO, ini);
+}
+
+TConfiguracaoTLS LerConfiguracaoTLS()
+{
+    const std::string arquivo = PastaPrograma() + "Arquivo_Local.ini";
+    TConfiguracaoTLS tls;
+    const std::string valor = LerPerfilPrivado(SECAO_FTP_TLS, "VALOR", "", arquivo);
+    if (valor == "S" || valor == "s")
+        tls.exigir = true;
+    else if (!valor.empty() && valor != "N" && valor != "n")
+        throw Exception("O valor \"" + valor + "\" de [" + SECAO_FTP_TLS + "] VALOR, no arquivo \"" + arquivo +
+                        "\", não é S nem N: a conexão com o \"FTP\" não será feita.");
+    tls.arquivoCA = LerPerfilPrivado(SECAO_FTP_TLS, "CERTIFICADOS_CA", "", arquivo);
+    return tls;
 }

@@ -11,3 +11,16 @@ void LerConfiguracaoLocal(bool interativo, std::string& mensagem);
 std::string MensagemArquivoLocalAusente(const std::string& caminho);
 std::string MensagemArquivoConexaoAusente(const std::string& caminho, bool interativo);
 inline constexpr const char* TITULO_ERRO_CONFIGURACAO = "Erro  :  ";
+
+// FTP over TLS, from the local file (the shared database does not say it, so each installation turns it on where
+// its server offers it):
+//   [FTP_TLS]
+//   VALOR=S                      S or s: every FTP connection uses explicit TLS; N, n, empty or absent: clear text
+//   CERTIFICADOS_CA=/path/ca.pem the CA certificates that vouch for the server; empty: the system's store
+inline constexpr const char* SECAO_FTP_TLS = "FTP_TLS";
+struct TConfiguracaoTLS {
+    bool exigir = false;
+    std::string arquivoCA;
+};
+// Raises Exception, naming the key, for another VALOR: a mistyped setting never turns the protection off.
+TConfiguracaoTLS LerConfiguracaoTLS();

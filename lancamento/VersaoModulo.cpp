@@ -19,6 +19,7 @@
 #include "platform/TextoSistema.h"
 #include "update/BuscaArquivo.h"
 #include "update/ClienteFTP.h"
+#include "update/NomesServidor.h"
 #include "update/PlanoAtualizacao.h"
 #include "workstation/Lib_Geral.h"
 
@@ -226,9 +227,18 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
         }
         AbrirSessaoFTP();
         std::int64_t tamanhoServidor = -1;
+        std::string remoto = nome;
         {
             CursorEspera cursor;
             tamanhoServidor = IdFTP.Size(nome);
+            // A server that has the name in another letter case: its listing says which.
+            if (tamanhoServidor < 0) {
+                const std::string noServidor = TNomesServidor(IdFTP).NomeNoServidor(nome);
+                if (noServidor != nome) {
+                    remoto = noServidor;
+                    tamanhoServidor = IdFTP.Size(remoto);
+                }
+            }
         }
         if (static_cast<double>(tamanhoServidor) == FTamanhoModulo && !forcado)
             return;
@@ -238,7 +248,7 @@ void TVersaoModulo::BaixarModulo(const std::string& caminho, bool forcado, int i
         TArquivoBusca arquivo;
         arquivo.pasta = pasta;
         arquivo.nomeLocal = caminho.substr(pasta.size());
-        arquivo.nomeRemoto = nome;
+        arquivo.nomeRemoto = remoto;
         arquivo.tamanho = tamanhoServidor;
         {
             CursorEspera cursor;
@@ -303,6 +313,7 @@ void TVersaoModulo::AbrirSessaoFTP()
         IdFTP.ReadTimeout = 0;
         IdFTP.Passive = true;
         IdFTP.Disconnect();
+        AplicarConfiguracaoTLS(IdFTP);
         // Settings that would send the server other commands are refused before any attempt, in the fetch's box.
         ConferirDadosFTP(IdFTP.Host, IdFTP.Username, IdFTP.Password);
 
@@ -322,6 +333,10 @@ void TVersaoModulo::AbrirSessaoFTP()
                 cancelada = true;
             }
             catch (const ETerminoSolicitado&) {
+                throw;
+            }
+            catch (const ESegurancaFTP&) {
+                // A protected connection that cannot be made is not tried again: the fetch's box says why.
                 throw;
             }
             catch (const std::exception&) {

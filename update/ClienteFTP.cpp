@@ -1,5 +1,7 @@
 #include "update/ClienteFTP.h"
 
+#include "configuracao/ConfiguracaoLocal.h"
+#include "platform/Arquivos.h"
 #include "platform/BibliotecaDinamica.h"
 #include "platform/EfeitosArquivo.h"
 #include "platform/Excecoes.h"
@@ -8,6 +10,7 @@
 
 #include <curl/curl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -46,6 +49,8 @@ struct TApiCurl {
     decltype(&::curl_multi_timeout) multi_timeout;
     decltype(&::curl_multi_poll) multi_poll;
     decltype(&::curl_multi_info_read) multi_info_read;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_slist_free_all) slist_free_all;
 };
 
 // The loaded library, or the reason it could not be loaded (then every transfer fails with it).
@@ -67,6 +72,8 @@ const TFuncoesBiblioteca<TApiCurl>& CarregarCurl()
             b.Procurar("curl_multi_timeout", a.multi_timeout);
             b.Procurar("curl_multi_poll", a.multi_poll);
             b.Procurar("curl_multi_info_read", a.multi_info_read);
+            b.Procurar("curl_slist_append", a.slist_append);
+            b.Procurar("curl_slist_free_all", a.slist_free_all);
         });
         // Its global state is set up once, for the rest of the process.
         if (c.falha.empty())
@@ -207,6 +214,57 @@ struct TConfiguracao {
     long tempoConexaoMs = 0;
     long silencioS = 0;  // seconds without a byte while a reply or data is awaited
     long taxaMinima = 1; // bytes a second below which, for silencioS seconds, a body fails
+    bool tls = false;
+    std::string arquivoCA;
+};
+
+// What an operation does besides fetching or asking: list a folder, send a file, or send commands (RNFR, RNTO,
+// DELE) after the login. Cleared by every operation.
+struct TExtras {
+    bool listar = false;
+    int origem = -1; // the file sent; -1: nothing is sent
+    std::int64_t enviados = 0;
+    int erroLeitura = 0;
+    std::vector<std::string> comandos;
+
+    static size_t AoEnviar(char* dados, size_t tamanho, size_t n, void* usuario)
+    {
+        auto* extras = static_cast<TExtras*>(usuario);
+        for (;;) {
+            const ssize_t r = ::read(extras->origem, dados, tamanho * n);
+            if (r >= 0) {
+                extras->enviados += r;
+                return static_cast<size_t>(r);
+            }
+            if (errno != EINTR) {
+                extras->erroLeitura = errno;
+                return CURL_READFUNC_ABORT;
+            }
+        }
+    }
+};
+
+// A list of commands in curl's form, freed with it.
+struct TListaComandos {
+    curl_slist* lista = nullptr;
+    TListaComandos(const TListaComandos&) = delete;
+    TListaComandos& operator=(const TListaComandos&) = delete;
+    explicit TListaComandos(const std::vector<std::string>& comandos)
+    {
+        for (const std::string& comando : comandos) {
+            curl_slist* nova = Curl().slist_append(lista, comando.c_str());
+            if (!nova && lista)
+                Curl().slist_free_all(lista);
+            if (!nova)
+                throw Exception("Falha na comunicação com o \"FTP\": memória insuficiente.");
+            lista = nova;
+        }
+    }
+    ~TListaComandos()
+    {
+        if (lista)
+            Curl().slist_free_all(lista);
+    }
 };
 
 // One easy handle and the multi handle that runs it. The multi handle keeps curl's cache of
@@ -225,6 +283,10 @@ struct TSessao {
     std::map<std::string, std::int64_t> tamanhos;
     // Whether the control connection is in binary mode (TYPE I).
     bool binario = false;
+    TExtras extras;
+    // What the last operation sent, and the error that stopped reading its file.
+    std::int64_t enviados = 0;
+    int erroLeitura = 0;
 
     TSessao() = default;
     TSessao(const TSessao&) = delete;
@@ -283,12 +345,30 @@ struct TSessao {
         Curl().easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
         Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ftp.tempoConexaoMs);
         Curl().easy_setopt(h, CURLOPT_NOBODY, semCorpo ? 1L : 0L);
-        std::vector<curl_slist> listaComandos(comandos.size());
-        for (std::size_t i = 0; i < comandos.size(); ++i)
-            listaComandos[i] = {comandos[i].data(), i + 1 < comandos.size() ? &listaComandos[i + 1] : nullptr};
-        Curl().easy_setopt(h, CURLOPT_QUOTE, listaComandos.empty() ? nullptr : listaComandos.data());
         // A size already known is not asked again before the download.
         Curl().easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, tamanhoSabido ? 1L : 0L);
+
+        // Explicit TLS, required: curl refuses a server that does not take AUTH TLS, and protects the data
+        // channel (PROT P); the peer's certificate and name are verified.
+        Curl().easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(ftp.tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+        if (ftp.tls) {
+            Curl().easy_setopt(h, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+            Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+            Curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+            if (!ftp.arquivoCA.empty())
+                Curl().easy_setopt(h, CURLOPT_CAINFO, ftp.arquivoCA.c_str());
+        }
+        // A listing, an upload or commands after the login, as the operation asks.
+        Curl().easy_setopt(h, CURLOPT_DIRLISTONLY, extras.listar ? 1L : 0L);
+        Curl().easy_setopt(h, CURLOPT_UPLOAD, extras.origem >= 0 ? 1L : 0L);
+        Curl().easy_setopt(h, CURLOPT_READFUNCTION, &TExtras::AoEnviar);
+        Curl().easy_setopt(h, CURLOPT_READDATA, &extras);
+        Curl().easy_setopt(h, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                           static_cast<long>(extras.origem >= 0 ? CURLFTP_CREATE_DIR : CURLFTP_CREATE_DIR_NONE));
+        const bool esperaTamanho = !comandos.empty();
+        comandos.insert(comandos.end(), extras.comandos.begin(), extras.comandos.end());
+        const TListaComandos lista(comandos);
+        Curl().easy_setopt(h, CURLOPT_QUOTE, lista.lista);
 
         // Dead peer: keep-alive probes, and a limit on silence while a reply or data is awaited.
         long silencio = ftp.silencioS;
@@ -308,7 +388,7 @@ struct TSessao {
         recepcao.progresso = progresso;
         recepcao.cancelado = false;
         recepcao.tamanhoSabido = tamanhoSabido;
-        recepcao.esperaTamanho = !comandos.empty();
+        recepcao.esperaTamanho = esperaTamanho;
         recepcao.tamanhoRespondido = -1;
         erro[0] = 0;
         Curl().easy_setopt(h, CURLOPT_NOPROGRESS, destino >= 0 || progresso ? 0L : 1L);
@@ -323,6 +403,9 @@ struct TSessao {
         recepcao.progresso = nullptr;
         recepcao.esperaTamanho = false;
         Curl().easy_setopt(h, CURLOPT_QUOTE, nullptr);
+        enviados = extras.enviados;
+        erroLeitura = extras.erroLeitura;
+        extras = TExtras();
         return r;
     }
 
@@ -361,11 +444,38 @@ struct TSessao {
     // The server's refusal when there was one, otherwise the transport's reason.
     [[noreturn]] void Falhar(CURLcode codigo) const
     {
+        FalharSeguranca(codigo);
         // The server's words are shown as they came, their control characters made visible.
         if (!recepcao.recusa.empty())
             throw Exception("O servidor \"FTP\" respondeu: " + EscaparControles(recepcao.recusa));
         std::string motivo = erro[0] ? erro : Curl().easy_strerror(codigo);
         throw Exception("Falha na comunicação com o \"FTP\": " + EscaparControles(motivo));
+    }
+
+    // A protected connection that could not be made, said in words an administrator acts on.
+    void FalharSeguranca(CURLcode codigo) const
+    {
+        if (!configuracao.tls)
+            return;
+        const std::string motivo = EscaparControles(erro[0] ? erro : Curl().easy_strerror(codigo));
+        switch (codigo) {
+        case CURLE_USE_SSL_FAILED:
+            throw ESegurancaFTP(
+                "O servidor \"FTP\" não aceita conexão protegida (TLS), exigida pelo Arquivo_Local.ini: "
+                "a conexão não foi feita (" +
+                (recepcao.recusa.empty() ? motivo : EscaparControles(recepcao.recusa)) + ").");
+        case CURLE_PEER_FAILED_VERIFICATION:
+            throw ESegurancaFTP("O certificado do servidor \"FTP\" não foi confirmado: a conexão não foi feita (" +
+                                motivo + ").");
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            throw ESegurancaFTP("Os certificados de autoridade \"" + EscaparControles(configuracao.arquivoCA) +
+                                "\", do Arquivo_Local.ini, não puderam ser lidos (" + motivo + ").");
+        case CURLE_SSL_CONNECT_ERROR:
+            throw ESegurancaFTP("A conexão protegida (TLS) com o servidor \"FTP\" falhou: " + motivo + ".");
+        default:
+            return;
+        }
     }
 
     // Commands need the session opened by Connect. Inside it, a control connection that the server
@@ -401,7 +511,9 @@ void TClienteFTP::Connect()
                        Passive,
                        static_cast<long>(ConnectTimeout),
                        ReadTimeout > 0 ? (ReadTimeout + 999) / 1000 : static_cast<long>(LimiteInatividade),
-                       TaxaMinima};
+                       TaxaMinima,
+                       ExigirTLS,
+                       ArquivoCA};
     // A request without body on the login folder: connection, login and nothing else. A connect-only
     // request would log in too, but its connection would not serve the requests that follow.
     const bool vigiada = static_cast<bool>(AoEsperarConexao);
@@ -552,4 +664,114 @@ void ConferirNomeFTP(const std::string& nome)
         throw EDadosFTPInvalidos("O nome de arquivo \"" + EscaparControles(nome) +
                                  "\" contém caracteres de controle: ele não será buscado no \"FTP\".\n\rEntre em "
                                  "contato com o \"Administrador\" do \"Sistema\".");
+}
+
+std::vector<std::string> TClienteFTP::Listar(const std::string& pasta)
+{
+    F->ExigirSessao();
+    // The listing arrives in a file of memory and is read back from it.
+    const TDescritor memoria(::memfd_create("ativador-listagem", MFD_CLOEXEC));
+    if (memoria.fd() < 0)
+        throw EInOutError("Não foi possível receber a listagem do \"FTP\": " + std::string(std::strerror(errno)));
+    std::string caminho = pasta;
+    if (!caminho.empty() && caminho.back() != '/')
+        caminho += '/';
+    F->extras.listar = true;
+    const CURLcode r = F->Executar(F->configuracao, caminho, false, memoria.fd());
+    // A listing puts the control connection in text mode (TYPE A).
+    F->binario = false;
+    if (r != CURLE_OK)
+        F->Falhar(r);
+    std::string texto;
+    char bloco[8192];
+    for (off_t posicao = 0;;) {
+        const ssize_t n = ::pread(memoria.fd(), bloco, sizeof bloco, posicao);
+        if (n <= 0)
+            break;
+        texto.append(bloco, static_cast<std::size_t>(n));
+        posicao += n;
+    }
+    std::vector<std::string> nomes;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        std::size_t fim = texto.find('\n', inicio);
+        if (fim == std::string::npos)
+            fim = texto.size();
+        std::string nome = texto.substr(inicio, fim - inicio);
+        inicio = fim + 1;
+        if (!nome.empty() && nome.back() == '\r')
+            nome.pop_back();
+        // Some servers answer with the folder in front of each name.
+        const std::size_t barra = nome.find_last_of('/');
+        if (barra != std::string::npos)
+            nome.erase(0, barra + 1);
+        if (!nome.empty() && nome != "." && nome != "..")
+            nomes.push_back(nome);
+    }
+    return nomes;
+}
+
+std::int64_t TClienteFTP::Enviar(int origem, const std::string& nomeRemoto)
+{
+    F->ExigirSessao();
+    // Sizes asked before no longer hold once the server's files change.
+    F->tamanhos.clear();
+    if (::lseek(origem, 0, SEEK_SET) < 0)
+        throw EInOutError("Não foi possível ler o arquivo enviado a \"" + nomeRemoto + "\": " + std::strerror(errno));
+    // The folders of the name are made first; one that exists already is no failure ("*").
+    ConferirNomeFTP(nomeRemoto);
+    for (std::size_t barra = nomeRemoto.find('/'); barra != std::string::npos; barra = nomeRemoto.find('/', barra + 1))
+        if (barra > 0)
+            F->extras.comandos.push_back("*MKD " + nomeRemoto.substr(0, barra));
+    F->extras.origem = origem;
+    const CURLcode r = F->Executar(F->configuracao, nomeRemoto, false, -1);
+    const int erroLeitura = F->erroLeitura;
+    const std::int64_t enviados = F->enviados;
+    if (erroLeitura != 0)
+        throw EInOutError("Não foi possível ler o arquivo enviado a \"" + nomeRemoto +
+                          "\": " + std::strerror(erroLeitura));
+    if (r != CURLE_OK)
+        F->Falhar(r);
+    return enviados;
+}
+
+void TClienteFTP::Renomear(const std::string& de, const std::string& para)
+{
+    F->ExigirSessao();
+    // Sizes asked before no longer hold once the server's files change.
+    F->tamanhos.clear();
+    ConferirNomeFTP(de);
+    ConferirNomeFTP(para);
+    F->extras.comandos = {"RNFR " + de, "RNTO " + para};
+    const CURLcode r = F->Executar(F->configuracao, "", true, -1);
+    if (r != CURLE_OK)
+        F->Falhar(r);
+}
+
+void TClienteFTP::Excluir(const std::string& nomeRemoto)
+{
+    F->ExigirSessao();
+    // Sizes asked before no longer hold once the server's files change.
+    F->tamanhos.clear();
+    ConferirNomeFTP(nomeRemoto);
+    F->extras.comandos = {"DELE " + nomeRemoto};
+    const CURLcode r = F->Executar(F->configuracao, "", true, -1);
+    if (r != CURLE_OK)
+        F->Falhar(r);
+}
+
+void AplicarConfiguracaoTLS(TClienteFTP& ftp)
+{
+    TConfiguracaoTLS tls;
+    try {
+        tls = LerConfiguracaoTLS();
+    }
+    catch (const ESegurancaFTP&) {
+        throw;
+    }
+    catch (const std::exception& erro) {
+        throw ESegurancaFTP(erro.what());
+    }
+    ftp.ExigirTLS = tls.exigir;
+    ftp.ArquivoCA = tls.arquivoCA;
 }

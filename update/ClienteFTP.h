@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Excecoes.h"
 
@@ -43,12 +44,24 @@ class EDadosFTPInvalidos : public Exception {
     using Exception::Exception;
 };
 
+// A protected connection that was asked for and could not be made (the server offers no TLS, its certificate is
+// not confirmed, the CA file is missing): never retried, never replaced by a connection in clear text.
+class ESegurancaFTP : public Exception {
+  public:
+    using Exception::Exception;
+};
+
 // Raise EDadosFTPInvalidos, with the text of the box that says so, for a control character in the user, the
 // password, the host or a remote file name (a CR or LF would end the command and send the rest to the server as a
 // command of its own), and for a host with a character that changes the address it is put in (a blank, "/", "?",
 // "#", "@" or "\"). Connect checks the settings, every command its name.
 void ConferirDadosFTP(const std::string& host, const std::string& usuario, const std::string& senha);
 void ConferirNomeFTP(const std::string& nome);
+
+// Sets ExigirTLS and ArquivoCA of the client from the local file ([FTP_TLS] of Arquivo_Local.ini); a VALOR that is
+// neither on nor off raises ESegurancaFTP.
+class TClienteFTP;
+void AplicarConfiguracaoTLS(TClienteFTP& ftp);
 
 // How far a transfer went: bytes received, and the size the server announced (-1 when unknown).
 // Returning false stops the transfer (ETransferenciaCancelada).
@@ -73,6 +86,11 @@ class TClienteFTP {
     // A body that arrives slower than TaxaMinima bytes a second for LimiteInatividade seconds fails:
     // a peer that trickles a few bytes never holds the caller for good.
     long TaxaMinima = 1024;
+    // Explicit TLS: the login and every transfer go through AUTH TLS and a protected data channel, and the
+    // server's certificate is verified (name and chain) against the system's store, or against the CA
+    // certificates of ArquivoCA when it names a file. A server that does not offer it is refused (ESegurancaFTP).
+    bool ExigirTLS = false;
+    std::string ArquivoCA;
 
     // Fired at the end of every successful Get, once the local file is in place.
     std::function<void()> OnAfterGet;
@@ -104,6 +122,17 @@ class TClienteFTP {
     // `progresso` answers false. `progresso` is called while the transfer runs, at least once a second.
     std::int64_t Baixar(const std::string& nomeRemoto, int destino, std::int64_t limiteBytes = -1,
                         const TProgressoTransferencia& progresso = {});
+
+    // The names a folder of the server holds (NLST; "" is the login folder), as the server spells them, without
+    // their folder. A folder the server does not have raises with its refusal.
+    std::vector<std::string> Listar(const std::string& pasta);
+    // Sends the whole file open at `origem` (read from its start) to the remote name, replacing what is there;
+    // folders of the name that the server lacks are made. Returns the bytes sent.
+    std::int64_t Enviar(int origem, const std::string& nomeRemoto);
+    // RNFR/RNTO: `de` takes the name `para`, replacing a file there where the server allows it.
+    void Renomear(const std::string& de, const std::string& para);
+    // DELE.
+    void Excluir(const std::string& nomeRemoto);
 
   private:
     struct TEstado;

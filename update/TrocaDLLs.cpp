@@ -28,6 +28,7 @@
 #include "update/BuscaArquivo.h"
 #include "update/Lib_ATV.h"
 #include "update/ListagemPastas.h"
+#include "update/NomesServidor.h"
 #include "workstation/Lib_Geral.h"
 
 TMyFtp* FtpAtualizacao = nullptr;
@@ -450,6 +451,7 @@ void ConectarFTP()
     ftp.ReadTimeout = 0;
     ftp.Passive = true;
     ftp.Disconnect();
+    AplicarConfiguracaoTLS(ftp);
 
     Progresso progresso;
     progresso.Iniciar({TEXTO_PROGRESSO_CONEXAO});
@@ -463,8 +465,10 @@ void ConectarFTP()
             throw;
         }
         catch (const std::exception& erro) {
-            // The user who gave the wait up is not made to wait for the remaining attempts.
-            const bool cancelada = dynamic_cast<const ETransferenciaCancelada*>(&erro) != nullptr;
+            // The user who gave the wait up is not made to wait for the remaining attempts, nor is a protected
+            // connection that cannot be made tried again.
+            const bool cancelada = dynamic_cast<const ETransferenciaCancelada*>(&erro) != nullptr ||
+                                   dynamic_cast<const ESegurancaFTP*>(&erro) != nullptr;
             if (tentativa == TENTATIVAS_CONEXAO_FTP || cancelada) {
                 progresso.Terminar();
                 cursor.reset();
@@ -636,6 +640,7 @@ void CopiarDLLs()
     Progresso progresso;
     const std::string pasta = PastaPrograma();
     const std::size_t total = ArquivosAtualizacao.size();
+    TNomesServidor nomesServidor(*FtpAtualizacao);
     try {
         for (std::size_t i = 0; i < total; ++i) {
             // The planning let in only names inside the program folder.
@@ -645,12 +650,12 @@ void CopiarDLLs()
             progresso.Iniciar({nome, static_cast<int>(i + 1), static_cast<int>(total)});
             std::string remoto = NomeRemoto(nome);
             tamanhoServidor = FtpAtualizacao->Size(remoto);
-            // A server whose names match only in the case the disk spells them.
-            if (tamanhoServidor < 0 && c.nomeNoDisco != remoto) {
-                const std::int64_t tamanho = FtpAtualizacao->Size(c.nomeNoDisco);
-                if (tamanho >= 0) {
-                    remoto = c.nomeNoDisco;
-                    tamanhoServidor = tamanho;
+            // A server that has the name in another letter case: its listing says which.
+            if (tamanhoServidor < 0) {
+                const std::string noServidor = nomesServidor.NomeNoServidor(remoto);
+                if (noServidor != remoto) {
+                    remoto = noServidor;
+                    tamanhoServidor = FtpAtualizacao->Size(remoto);
                 }
             }
 

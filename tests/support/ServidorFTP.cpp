@@ -65,6 +65,13 @@ TServidorFTP::TServidorFTP(TOpcoesServidorFTP opcoes)
         args.push_back("--sem-size");
     if (opcoes.recusarLogin)
         args.push_back("--recusar-login");
+    if (opcoes.cortarEnvio)
+        args.push_back("--cortar-envio");
+    if (opcoes.tls) {
+        fs::create_directories(m_raiz + "/tls");
+        args.push_back("--tls");
+        args.push_back(m_raiz + "/tls");
+    }
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

@@ -9,6 +9,8 @@
 struct TOpcoesServidorFTP {
     bool semSize = false;      // SIZE refused for every file
     bool recusarLogin = false; // every login refused
+    bool cortarEnvio = false;  // every upload cut after 64 KiB (both connections reset)
+    bool tls = false;          // explicit TLS required, with a certificate of a test CA made for this server
 };
 
 class TServidorFTP {
@@ -23,6 +25,9 @@ class TServidorFTP {
 
     int Porta() const { return m_porta; }
     const std::string& Pasta() const { return m_pasta; }
+    // With `tls`: the test CA that signed the server's certificate, and a CA that signed nothing.
+    std::string ArquivoCA() const { return m_raiz + "/tls/ca.pem"; }
+    std::string ArquivoOutraCA() const { return m_raiz + "/tls/outra-ca.pem"; }
 
     // Writes a file of the served folder (folders in the name are created).
     void CriarArquivo(const std::string& nome, const std::string& conteudo) const;

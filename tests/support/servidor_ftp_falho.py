@@ -16,6 +16,12 @@ what a normal server never does:
   file "gotas-*"      RETR sends 2 bytes a second, never stopping;
   file "hostil-*"     RETR is refused with a reply that carries terminal control sequences (a window title, a
                       bell, a clear screen), as a hostile server would send them.
+  --cortar-envio      every STOR receives 64 KiB, then both connections are reset (no reply), as an upload
+                      cut by the network;
+  --tls PASTA         explicit TLS required (AUTH TLS, protected data channel); the folder receives, made here,
+                      a test CA (ca.pem), the server's certificate for 127.0.0.1 signed by it, and a CA that signed
+                      nothing (outra-ca.pem).
+The user may read, write, rename and delete in the folder.
 With --arquivo-taxa, a RETR of a file without a fault of its own is sent at most at the number of bytes a second
 that file holds when the transfer starts (no file, or 0: no limit): a test slows the downloads of a running server.
 
@@ -51,7 +57,19 @@ class Autorizador(DummyAuthorizer):
         return super().validate_authentication(username, password, handler)
 
 
+# Bytes a cut STOR receives before the connections are reset.
+BYTES_ANTES_DO_CORTE = 64 * 1024
+
+
 class CanalDeDados(DTPHandler):
+    def handle_read(self):
+        super().handle_read()
+        if self.cmd_channel.cortar_envio and self.receive and self.tot_bytes_received >= BYTES_ANTES_DO_CORTE:
+            self.cmd_channel.derrubar()
+
+    # The base class reads through this alias of its own handle_read.
+    handle_read_event = handle_read
+
     def use_sendfile(self):
         # The faults count the bytes sent, so those transfers go through send().
         if self.cmd_channel.falha or self.cmd_channel.ritmo or self.cmd_channel.taxa:
@@ -86,6 +104,7 @@ class Controle(FTPHandler):
     dtp_handler = CanalDeDados
     auth_failed_timeout = 0
     sem_size = False
+    cortar_envio = False
     arquivo_log = None
     arquivo_taxa = None
     falha = None
@@ -201,6 +220,56 @@ class Controle(FTPHandler):
         self.del_channel()
 
 
+def criar_certificados(pasta):
+    """A test CA, the server's certificate for 127.0.0.1 signed by it, and an unrelated CA."""
+    import datetime
+    import ipaddress
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+
+    agora = datetime.datetime.now(datetime.timezone.utc)
+
+    def certificado(nome, chave, emissor, chave_emissor, ac, nomes_alternativos=None):
+        construtor = (x509.CertificateBuilder()
+                      .subject_name(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, nome)]))
+                      .issuer_name(emissor)
+                      .public_key(chave.public_key())
+                      .serial_number(x509.random_serial_number())
+                      .not_valid_before(agora - datetime.timedelta(days=1))
+                      .not_valid_after(agora + datetime.timedelta(days=30))
+                      .add_extension(x509.BasicConstraints(ca=ac, path_length=None), critical=True))
+        if ac:
+            construtor = construtor.add_extension(
+                x509.KeyUsage(digital_signature=True, content_commitment=False, key_encipherment=False,
+                              data_encipherment=False, key_agreement=False, key_cert_sign=True, crl_sign=True,
+                              encipher_only=False, decipher_only=False), critical=True)
+        if nomes_alternativos:
+            construtor = construtor.add_extension(x509.SubjectAlternativeName(nomes_alternativos), critical=False)
+        return construtor.sign(chave_emissor, hashes.SHA256())
+
+    def gravar(nome, dados):
+        with open(os.path.join(pasta, nome), "wb") as arquivo:
+            arquivo.write(dados)
+
+    pem = serialization.Encoding.PEM
+    chave_ac = ec.generate_private_key(ec.SECP256R1())
+    nome_ac = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "AC de teste")])
+    ac = certificado("AC de teste", chave_ac, nome_ac, chave_ac, True)
+    chave_servidor = ec.generate_private_key(ec.SECP256R1())
+    servidor = certificado("127.0.0.1", chave_servidor, nome_ac, chave_ac, False,
+                           [x509.IPAddress(ipaddress.ip_address("127.0.0.1"))])
+    chave_outra = ec.generate_private_key(ec.SECP256R1())
+    nome_outra = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "Outra AC")])
+    outra = certificado("Outra AC", chave_outra, nome_outra, chave_outra, True)
+    gravar("ca.pem", ac.public_bytes(pem))
+    gravar("outra-ca.pem", outra.public_bytes(pem))
+    gravar("servidor.pem", servidor.public_bytes(pem))
+    gravar("servidor.key", chave_servidor.private_bytes(pem, serialization.PrivateFormat.PKCS8,
+                                                        serialization.NoEncryption()))
+
+
 def parar(*_):
     raise SystemExit(0)
 
@@ -216,22 +285,58 @@ def main():
     argumentos.add_argument("--arquivo-taxa")
     argumentos.add_argument("--sem-size", action="store_true")
     argumentos.add_argument("--recusar-login", action="store_true")
+    argumentos.add_argument("--cortar-envio", action="store_true")
+    argumentos.add_argument("--tls")
     opcoes = argumentos.parse_args()
 
     autorizador = Autorizador()
     autorizador.recusar = opcoes.recusar_login
-    autorizador.add_user(opcoes.usuario, opcoes.senha, opcoes.pasta, perm="elr")
-    Controle.authorizer = autorizador
-    Controle.sem_size = opcoes.sem_size
-    Controle.arquivo_log = opcoes.log
-    Controle.arquivo_taxa = opcoes.arquivo_taxa
-    Controle.banner = "Servidor de testes pronto."
-    Controle.passive_ports = None
+    autorizador.add_user(opcoes.usuario, opcoes.senha, opcoes.pasta, perm="elradfmw")
+    manipulador = Controle
+    if opcoes.tls:
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+        class CanalProtegido(CanalDeDados, TLS_DTPHandler):
+            handle_read_event = TLS_DTPHandler.handle_read_event
+
+            def readable(self):
+                # A client that protects the data connection before it sends its command (curl does) would
+                # otherwise find the connection closed as one that nothing uses.
+                if self._ssl_accepting:
+                    return True
+                return super().readable()
+
+        class ControleProtegido(Controle, TLS_FTPHandler):
+            dtp_handler = CanalProtegido
+            tls_control_required = True
+            tls_data_required = True
+
+        criar_certificados(opcoes.tls)
+        ControleProtegido.certfile = os.path.join(opcoes.tls, "servidor.pem")
+        ControleProtegido.keyfile = os.path.join(opcoes.tls, "servidor.key")
+        # TLS 1.2 at most: a TLS 1.3 server sends its session tickets after the handshake, also on a data connection
+        # that only uploads; the client closes that connection with the tickets unread, the system then resets it
+        # and drops the upload's last bytes, and this server still answers 226. (publicar-modulo's size and
+        # digest checks catch it; the tests here are about the rest.)
+        from OpenSSL import SSL
+        contexto = SSL.Context(SSL.TLS_METHOD)
+        contexto.set_max_proto_version(SSL.TLS1_2_VERSION)
+        contexto.use_certificate_chain_file(ControleProtegido.certfile)
+        contexto.use_privatekey_file(ControleProtegido.keyfile)
+        ControleProtegido.ssl_context = contexto
+        manipulador = ControleProtegido
+    manipulador.authorizer = autorizador
+    manipulador.sem_size = opcoes.sem_size
+    manipulador.cortar_envio = opcoes.cortar_envio
+    manipulador.arquivo_log = opcoes.log
+    manipulador.arquivo_taxa = opcoes.arquivo_taxa
+    manipulador.banner = "Servidor de testes pronto."
+    manipulador.passive_ports = None
 
     import logging
     logging.basicConfig(level=logging.WARNING)
 
-    servidor = FTPServer(("127.0.0.1", opcoes.porta), Controle)
+    servidor = FTPServer(("127.0.0.1", opcoes.porta), manipulador)
     signal.signal(signal.SIGTERM, parar)
     print("PORTA %d" % servidor.socket.getsockname()[1], flush=True)
     try:

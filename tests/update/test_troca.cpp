@@ -946,3 +946,31 @@ TEST(Troca, NomesCombinamSemDiferencaDeCaixa)
 }
 
 } // namespace
+
+namespace {
+
+// When the server lacks the registered spelling, and the disk's too, the listing of the name's folder says which
+// one it has: one listing per folder, and the copies keep the disk's spelling (or the registered one when new).
+TEST(Troca, ServidorDizPelaListagemComQueCaixaTemONome)
+{
+    Cenario c;
+    c.servidor.CriarArquivo("Comum.dll", V17);
+    c.servidor.CriarArquivo("Lib/Relatorios.dll", V17 + "relatorios");
+    c.Registrar("COMUM.DLL", "", "1.00007", DigestoSHA256Arquivo(c.servidor.Pasta() + "/Comum.dll"));
+    c.Registrar("LIB\\RELATORIOS.DLL", "", "1.00007", DigestoSHA256Arquivo(c.servidor.Pasta() + "/Lib/Relatorios.dll"));
+    c.Ambas("comum.dll", V16);
+    EXPECT_EQ(c.Rodar("1"), "");
+    EXPECT_TRUE(c.Caixas().empty());
+    EXPECT_EQ(Ler(c.ambiente, "comum.dll"), V17);
+    EXPECT_EQ(Ler(c.ambiente, "Executaveis/comum.dll"), V17);
+    EXPECT_EQ(Ler(c.ambiente, "LIB/RELATORIOS.DLL"), V17 + "relatorios");
+    EXPECT_EQ(Ler(c.ambiente, "Executaveis/LIB/RELATORIOS.DLL"), V17 + "relatorios");
+    EXPECT_EQ(c.Retr("Comum.dll"), 1);
+    EXPECT_EQ(c.Retr("Lib/Relatorios.dll"), 1);
+    const auto log = c.servidor.Log();
+    const auto listagens = [&](const std::string& linha) { return std::count(log.begin(), log.end(), linha); };
+    EXPECT_EQ(listagens("NLST"), 1);
+    EXPECT_EQ(listagens("NLST Lib"), 1);
+}
+
+} // namespace
