@@ -30,6 +30,7 @@ namespace {
     F(isc_dsql_execute)                                                                                                \
     F(isc_dsql_execute2)                                                                                               \
     F(isc_dsql_execute_immediate)                                                                                      \
+    F(isc_dsql_exec_immed2)                                                                                            \
     F(isc_dsql_fetch)                                                                                                  \
     F(isc_dsql_free_statement)                                                                                         \
     F(isc_dsql_sql_info)                                                                                               \
@@ -164,6 +165,13 @@ ISC_STATUS isc_dsql_execute_immediate(ISC_STATUS* s, isc_db_handle* banco, isc_t
                                       const ISC_SCHAR* sql, unsigned short dialeto, const XSQLDA* entrada)
 {
     return Chamar(&TApiCliente::isc_dsql_execute_immediate, s, banco, transacao, n, sql, dialeto, entrada);
+}
+
+ISC_STATUS isc_dsql_exec_immed2(ISC_STATUS* s, isc_db_handle* banco, isc_tr_handle* transacao, unsigned short n,
+                                const ISC_SCHAR* sql, unsigned short dialeto, const XSQLDA* entrada,
+                                const XSQLDA* saida)
+{
+    return Chamar(&TApiCliente::isc_dsql_exec_immed2, s, banco, transacao, n, sql, dialeto, entrada, saida);
 }
 
 ISC_STATUS isc_dsql_fetch(ISC_STATUS* s, isc_stmt_handle* comando, unsigned short dialeto, const XSQLDA* saida)
