@@ -245,31 +245,29 @@ TDmConexao::TDmConexao(TApplication* /*owner*/, std::unique_ptr<TConexaoAntecipa
 
     try {
         std::string usuarioUsado, senhaUsada;
+        // An attachment made before, with these settings, taken over as it is.
+        auto assumir = [&](const std::string& usuario, const std::string& senha, TSQLConnection& conexao) {
+            usuarioUsado = usuario;
+            senhaUsada = senha;
+            SqlCon.LoadParamsOnConnect = false;
+            SqlCon.Params["DATABASE"] = DadosConexao.BancoDados;
+            SqlCon.Params["USER_NAME"] = usuarioUsado;
+            SqlCon.Params["PASSWORD"] = senhaUsada;
+            SqlCon.AssumirConexao(conexao);
+        };
         std::unique_ptr<ConexaoMantida> mantida(std::exchange(g_mantida, nullptr));
         if (mantida && !MesmosDados(mantida->dados, DadosConexao))
             mantida.reset();
         if (mantida) {
             // The attachment a module freed before kept, with its open action: no second attach.
             antecipada.reset();
-            usuarioUsado = mantida->usuario;
-            senhaUsada = mantida->senha;
-            SqlCon.LoadParamsOnConnect = false;
-            SqlCon.Params["DATABASE"] = DadosConexao.BancoDados;
-            SqlCon.Params["USER_NAME"] = usuarioUsado;
-            SqlCon.Params["PASSWORD"] = senhaUsada;
-            SqlCon.AssumirConexao(mantida->conexao);
+            assumir(mantida->usuario, mantida->senha, mantida->conexao);
         }
         else if (antecipada && antecipada->Concluir()) {
             // The attempt made in the background, with these same settings: its outcome is this one's.
             if (antecipada->m_falha)
                 std::rethrow_exception(antecipada->m_falha);
-            usuarioUsado = antecipada->m_usuario;
-            senhaUsada = antecipada->m_senha;
-            SqlCon.LoadParamsOnConnect = false;
-            SqlCon.Params["DATABASE"] = DadosConexao.BancoDados;
-            SqlCon.Params["USER_NAME"] = usuarioUsado;
-            SqlCon.Params["PASSWORD"] = senhaUsada;
-            SqlCon.AssumirConexao(antecipada->m_conexao);
+            assumir(antecipada->m_usuario, antecipada->m_senha, antecipada->m_conexao);
         }
         else {
             antecipada.reset();
