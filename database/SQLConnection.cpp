@@ -993,16 +993,7 @@ struct TSQLConnection::Impl {
             // The statement runs in the transaction of the action in course, started by its first statement, or
             // in one of its own, committed with it.
             std::optional<Transacao> propria;
-            Transacao* transacaoUsada = nullptr;
-            if (niveisAcao > 0 || transacaoAcao) {
-                if (!transacaoAcao)
-                    transacaoAcao = std::make_unique<Transacao>(&banco);
-                transacaoUsada = transacaoAcao.get();
-            }
-            else {
-                transacaoUsada = &propria.emplace(&banco);
-            }
-            Transacao& transacao = *transacaoUsada;
+            Transacao& transacao = TransacaoDoComando(propria);
             std::unique_ptr<Instrucao> nova;
             Instrucao* instrucao = nullptr;
             auto achada = std::find_if(preparadas.begin(), preparadas.end(),
@@ -1060,6 +1051,17 @@ struct TSQLConnection::Impl {
     // A statement prepared, run and (with columns) its one row returned in one exchange with the server, in the
     // transaction of the action in course or in one of its own. Parameters go with the types of their values (or
     // their declared types), and the server converts them, and the columns, as it converts literals.
+    // The transaction a statement runs in: the one of the action in course, started by its first statement, or
+    // `propria`, started here, which the caller commits when the statement is done.
+    Transacao& TransacaoDoComando(std::optional<Transacao>& propria)
+    {
+        if (niveisAcao == 0 && !transacaoAcao)
+            return propria.emplace(&banco);
+        if (!transacaoAcao)
+            transacaoAcao = std::make_unique<Transacao>(&banco);
+        return *transacaoAcao;
+    }
+
     TResultadoSQL RodarImediato(const std::string& sql, const TParams& params, const std::vector<TColunaSQL>* colunas)
     {
         TSQLPosicional semParametros;
@@ -1108,18 +1110,11 @@ struct TSQLConnection::Impl {
                 saida->sqlvar[i].sqlind = &indSaida[i];
             }
         }
+        // As any statement: in the action's transaction, or in one of its own committed with it.
         std::optional<Transacao> propria;
-        Transacao* transacao = nullptr;
-        if (niveisAcao > 0 || transacaoAcao) {
-            if (!transacaoAcao)
-                transacaoAcao = std::make_unique<Transacao>(&banco);
-            transacao = transacaoAcao.get();
-        }
-        else {
-            transacao = &propria.emplace(&banco);
-        }
+        Transacao& transacao = TransacaoDoComando(propria);
         ISC_STATUS_ARRAY status;
-        isc_dsql_exec_immed2(status, &banco, transacao->Handle(), 0, texto.sql.c_str(), DIALETO, entrada.get(),
+        isc_dsql_exec_immed2(status, &banco, transacao.Handle(), 0, texto.sql.c_str(), DIALETO, entrada.get(),
                              saida.get());
         Verificar(status);
         TResultadoSQL resultado;
