@@ -31,6 +31,7 @@
 #include "dataset/ClientDataSet.h"
 #include "platform/Arquivos.h"
 #include "platform/Excecoes.h"
+#include "platform/TextoSistema.h"
 #include "platform/TextoTerminal.h"
 #include "tools/ServidorInstalacao.h"
 #include "update/BuscaArquivo.h"
@@ -207,8 +208,8 @@ int main(int argc, char** argv)
         std::vector<TRegistro> achados;
         const std::vector<TRegistro> desktop = ArquivosDesktop(conexao);
         for (const TRegistro& r : desktop) {
-            const bool nomeConfere = opcoes.nome.empty() ? IguaisSemCaixa(UltimaParte(r.nome), procurado)
-                                                         : IguaisSemCaixa(NomeNoFTP(r.nome), NomeNoFTP(procurado));
+            const bool nomeConfere = opcoes.nome.empty() ? IguaisSemCaixaAscii(UltimaParte(r.nome), procurado)
+                                                         : IguaisSemCaixaAscii(NomeNoFTP(r.nome), NomeNoFTP(procurado));
             if (nomeConfere && (!opcoes.modulo || *opcoes.modulo == r.modulo))
                 achados.push_back(r);
         }

@@ -1,12 +1,12 @@
 #include "update/ListagemPastas.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/Arquivos.h"
+#include "platform/TextoSistema.h"
 
 namespace {
 
@@ -105,22 +105,6 @@ bool TListagemPastas::ArquivoExiste(const std::string& caminho)
     return ::ArquivoExiste(caminho);
 }
 
-namespace {
-
-bool IguaisSemCaixa(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y)))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 std::string TListagemPastas::NomeNoDisco(const std::string& raiz, const std::string& relativo)
 {
     std::string resultado;
@@ -134,8 +118,9 @@ std::string TListagemPastas::NomeNoDisco(const std::string& raiz, const std::str
         if (achando) {
             const Pasta& p = Listar(raiz + resultado);
             if (!p.valida || p.entradas.count(parte) == 0) {
-                const auto igual = std::find_if(p.entradas.begin(), p.entradas.end(),
-                                                [&parte](const auto& e) { return IguaisSemCaixa(e.first, parte); });
+                const auto igual = std::find_if(p.entradas.begin(), p.entradas.end(), [&parte](const auto& e) {
+                    return IguaisSemCaixaAscii(e.first, parte);
+                });
                 if (igual != p.entradas.end())
                     parte = igual->first;
                 else

@@ -1,25 +1,7 @@
 #include "update/NomesServidor.h"
 
 #include "platform/SinaisTermino.h"
-
-namespace {
-
-char Minuscula(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
-
-bool IguaisSemCaixa(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Minuscula(a[i]) != Minuscula(b[i]))
-            return false;
-    return true;
-}
+#include "platform/TextoSistema.h"
 
 const std::vector<std::string>& TNomesServidor::Nomes(const std::string& pasta)
 {
@@ -61,7 +43,7 @@ std::string TNomesServidor::NomeNoServidor(const std::string& nome)
                     exato = true;
                     break;
                 }
-                if (!outraCaixa && IguaisSemCaixa(listado, parte))
+                if (!outraCaixa && IguaisSemCaixaAscii(listado, parte))
                     outraCaixa = &listado;
             }
             if (!exato && outraCaixa)

@@ -9,9 +9,6 @@
 
 #include "update/ClienteFTP.h"
 
-// True when a and b differ at most in the case of ASCII letters.
-bool IguaisSemCaixa(const std::string& a, const std::string& b);
-
 class TNomesServidor {
   public:
     explicit TNomesServidor(TClienteFTP& ftp) : m_ftp(ftp) {}
