@@ -10,20 +10,17 @@
 // One line per row on standard output: id, name, digest, or "(ausente)" when the folder lacks the file, or
 // "(recusado)" for a name outside the program folder. Exit status 0, 1 on a failure (message on standard
 // error), 2 on a wrong call.
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "configuracao/ConfiguracaoLocal.h"
-#include "configuracao/Lib_Variaveis.h"
 #include "database/uDmConexao.h"
 #include "platform/Arquivos.h"
 #include "platform/Excecoes.h"
-#include "platform/PastaPrograma.h"
 #include "platform/TextoTerminal.h"
+#include "tools/ServidorInstalacao.h"
 #include "update/BuscaArquivo.h"
 #include "workstation/Lib_Criptografia.h"
 
@@ -59,15 +56,10 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        DefinirPastaPrograma(ComBarra(argv[1]));
+        LerInstalacao(argv[1]);
         const std::string pastaFtp = ComBarra(argv[2]);
-        std::string mensagem;
-        LerConfiguracaoLocal(false, mensagem);
-        if (!mensagem.empty())
-            throw Exception(mensagem);
         TDmConexao conexao;
-        if (!conexao.SqlCon.Connected())
-            throw Exception("Não foi possível conectar ao \"Banco de Dados\" " + DadosConexao.BancoDados + ".");
+        ExigirConexao(conexao);
 
         conexao.ExecutarSQL("SELECT ID_SYS_MODULO_ARQUIVO, NOME_ARQUIVO_APLICACAO FROM SYS_MODULO_ARQUIVO "
                             "ORDER BY ID_SYS_MODULO_ARQUIVO");
@@ -84,8 +76,7 @@ int main(int argc, char** argv)
                 situacao = "(recusado)";
             }
             else {
-                std::string inteiro = linha.nome;
-                std::replace(inteiro.begin(), inteiro.end(), '\\', '/');
+                const std::string inteiro = NomeNoFTP(linha.nome);
                 std::string digesto = DigestoNaPasta(pastaFtp, inteiro);
                 const std::size_t barra = inteiro.find_last_of('/');
                 if (digesto.empty() && barra != std::string::npos)
